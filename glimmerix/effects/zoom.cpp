@@ -1,1 +1,67 @@
 #include "zoom.h"
+
+#include "fourneighbour.h"
+#include "pixelrows.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace effects {
+
+namespace {
+
+// requested rounded to single precision, as float(requested) would give it, but
+// without the undefined conversion of a value beyond the float range: round to
+// nearest overflows to infinity from halfway between FLT_MAX and 2^128 on.
+double roundedToSingle(double value)
+{
+    constexpr double floatMax = std::numeric_limits<float>::max();
+    constexpr double overflowFrom = 0x1.ffffffp+127; // FLT_MAX + half an ulp
+    if (std::isnan(value))
+        return value;
+    const double magnitude = std::fabs(value);
+    if (magnitude >= overflowFrom)
+        return std::copysign(std::numeric_limits<double>::infinity(), value);
+    if (magnitude > floatMax)
+        return std::copysign(floatMax, value);
+    return double(float(value));
+}
+
+} // namespace
+
+QImage zoomAboutCentre(const QImage &source, double requestedPercent, double appliedPercent)
+{
+    const PixelRows rows(source);
+    const int width = rows.width();
+    const int height = rows.height();
+    QImage result = newRgb32(width, height);
+    if (result.isNull())
+        return result;
+
+    const double k = roundedToSingle(requestedPercent) / appliedPercent;
+    const int crotx = (width - 1) / 2;
+    const int croty = (height - 1) / 2;
+
+    // The source column depends only on the destination column, the row only on
+    // the row: each is computed once.
+    std::vector<double> xtemp(static_cast<size_t>(width));
+    for (int i = 0; i < width; ++i)
+        xtemp[size_t(i)] = crotx + (i - crotx) / k;
+    std::vector<double> ytemp(static_cast<size_t>(height));
+    for (int j = 0; j < height; ++j)
+        ytemp[size_t(j)] = croty - (croty - j) / k;
+
+    for (int j = 0; j < height; ++j) {
+        QRgb *out = writableRow(result, j);
+        const double y = ytemp[size_t(j)];
+        for (int i = 0; i < width; ++i)
+            out[i] = fourNeighbourSample(rows, xtemp[size_t(i)], y);
+    }
+    // The centre pixel is copied, whatever the factor (even one that makes its own
+    // position NaN); RGB32 stores it opaque.
+    writableRow(result, croty)[crotx] = 0xff000000u | rows.at(crotx, croty);
+    return result;
+}
+
+} // namespace effects
