@@ -102,10 +102,11 @@ public:
         });
     }
 
-    // Presses Cancel on the next progress dialog once it shows.
-    ModalDriver &cancelProgress()
+    // Presses Cancel on the next progress dialog once it shows the given
+    // percentage (0: at once, also for a dialog that shows only that it is busy).
+    ModalDriver &cancelProgress(int atPercent = 0)
     {
-        cancelsQueued += 1;
+        cancelsAt.append(atPercent);
         return *this;
     }
 
@@ -116,7 +117,7 @@ public:
     // The labels of the progress dialogs that showed, in order.
     QStringList progressLabels;
 
-    int pendingAnswers() const { return answers.size() + cancelsQueued; }
+    int pendingAnswers() const { return answers.size() + cancelsAt.size(); }
 
     // The dialog met last, or an empty record when none has appeared.
     SeenDialog lastSeen() const { return seen.isEmpty() ? SeenDialog() : seen.last(); }
@@ -125,20 +126,24 @@ private:
     void answerActiveDialog()
     {
         QWidget *dialog = QApplication::activeModalWidget();
+        auto *progress = qobject_cast<QProgressDialog *>(dialog);
+        if (progress && progress->isVisible() && progress == cancelling && !cancelsAt.isEmpty()
+            && (cancelsAt.first() == 0 || progress->value() >= cancelsAt.first())) {
+            cancelsAt.removeFirst();
+            cancelling = nullptr;
+            if (auto *cancel = progress->findChild<QAbstractButton *>())
+                cancel->click();
+            return;
+        }
         // A dialog that was answered comes back to the top when a box it opened
         // closes (the file dialog's "replace it?"): it is not a new dialog.
         if (!dialog || answered.contains(QPointer<QWidget>(dialog)) || !dialog->isVisible())
             return;
         answered.append(dialog);
-        if (auto *progress = qobject_cast<QProgressDialog *>(dialog)) {
+        if (progress) {
             progressLabels.append(progress->labelText());
-            if (cancelsQueued > 0) {
-                --cancelsQueued;
-                QTimer::singleShot(0, progress, [progress] {
-                    if (auto *cancel = progress->findChild<QAbstractButton *>())
-                        cancel->click();
-                });
-            }
+            if (!cancelsAt.isEmpty())
+                cancelling = progress;
             return;
         }
         seen.append(describe(dialog));
@@ -183,7 +188,8 @@ private:
     QStatusBar *statusBar;
     QTimer poll;
     QList<Answer> answers;
-    int cancelsQueued = 0;
+    QList<int> cancelsAt;
+    QPointer<QProgressDialog> cancelling;
     QList<QPointer<QWidget>> answered;
 };
 
