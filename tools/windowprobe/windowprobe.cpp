@@ -1,14 +1,17 @@
-// A generic input plugin for the tests of the form programs. Loaded into a real program
-// through QT_QPA_GENERIC_PLUGINS=windowprobe, it waits until the program's event loop
-// runs and a window is shown, lets the work the program queued for its start run
-// (a few turns of the event loop), prints one line describing every visible top-level
-// window to standard output, and then asks each of those windows to close, the same
-// close request that the window system sends when the user closes a window through its
-// frame.
+// A generic input plugin that looks at a real program from inside. Loaded through
+// QT_QPA_GENERIC_PLUGINS=windowprobe, it waits until the program's event loop runs and
+// a window is shown, lets the work the program queued for its start run (a few turns
+// of the event loop), prints one line about the application and one line describing
+// every visible top-level window to standard output, and then asks each of those
+// windows to close, the same close request that the window system sends when the user
+// closes a window through its frame. The program tests read the lines through
+// windowprobe.h; scripts/ci-package reads them from the installed editor.
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGenericPlugin>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -51,6 +54,8 @@ private:
             QMetaObject::invokeMethod(this, &WindowProbe::look, Qt::QueuedConnection);
             return;
         }
+        const QByteArray application = describeApplication().toUtf8();
+        std::fprintf(stdout, "%s\n", application.constData());
         for (QWidget *widget : std::as_const(windows)) {
             const QByteArray line = describe(widget).toUtf8();
             std::fprintf(stdout, "%s\n", line.constData());
@@ -62,6 +67,25 @@ private:
             else
                 std::fprintf(stderr, "windowprobe: a visible window has no native window\n");
         }
+    }
+
+    static QString describeApplication()
+    {
+        QStringList fields;
+        fields << QStringLiteral("application")
+               << QStringLiteral("platform=") + QGuiApplication::platformName()
+               << QStringLiteral("desktopfile=") + QGuiApplication::desktopFileName();
+        return fields.join(QLatin1Char('\t'));
+    }
+
+    // The widths of the sizes the icon has, "none" for an icon without any.
+    static QString iconText(const QIcon &icon)
+    {
+        QStringList sizes;
+        const QList<QSize> available = icon.availableSizes();
+        for (const QSize &size : available)
+            sizes << QString::number(size.width());
+        return sizes.isEmpty() ? QStringLiteral("none") : sizes.join(QLatin1Char(','));
     }
 
     static QString describe(QWidget *widget)
@@ -79,7 +103,8 @@ private:
                << QStringLiteral("name=") + widget->objectName()
                << QStringLiteral("title=") + widget->windowTitle()
                << QStringLiteral("size=") + windowprobe::sizeText(widget->size())
-               << QStringLiteral("parts=") + parts.join(QLatin1Char(','));
+               << QStringLiteral("parts=") + parts.join(QLatin1Char(','))
+               << QStringLiteral("icon=") + iconText(widget->windowIcon());
         if (auto *label = qobject_cast<QLabel *>(widget))
             fields << QStringLiteral("pixmap=") + windowprobe::pixmapText(label->pixmap());
         if (auto *mainWindow = qobject_cast<QMainWindow *>(widget)) {

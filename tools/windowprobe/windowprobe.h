@@ -1,5 +1,5 @@
-#ifndef GLIMMERIX_TESTS_WINDOWPROBE_H
-#define GLIMMERIX_TESTS_WINDOWPROBE_H
+#ifndef GLIMMERIX_TOOLS_WINDOWPROBE_H
+#define GLIMMERIX_TOOLS_WINDOWPROBE_H
 
 // Runs a program as a child process on the offscreen platform with the windowprobe
 // plugin loaded, which describes the program's windows and then closes them. The texts
@@ -83,6 +83,8 @@ inline Run runAndClose(const QString &program, const QString &workingDirectory,
     run.exitStatus = process.exitStatus();
     run.exitCode = process.exitCode();
     run.errorOutput += QString::fromLocal8Bit(process.readAllStandardError());
+    // Only the window lines; the application line and anything the program itself
+    // printed are passed over.
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
         QStringList fields = line.split(QLatin1Char('\t'));
@@ -101,4 +103,4 @@ inline Run runAndClose(const QString &program, const QString &workingDirectory,
 
 } // namespace windowprobe
 
-#endif // GLIMMERIX_TESTS_WINDOWPROBE_H
+#endif // GLIMMERIX_TOOLS_WINDOWPROBE_H
