@@ -33,7 +33,7 @@ int medianWindowSize(int requestedSize)
 namespace {
 
 // The widest vector of windows, in bytes.
-constexpr int maxLanes = 32;
+constexpr int maxLanes = 64;
 
 // The key of a pixel: its brightness minus 128, a signed byte.
 inline int8_t levelOf(QRgb pixel)
@@ -92,7 +92,7 @@ void sortRows(const Source &source, int size, int begin, int end)
 // The fast form.
 //
 // It runs the same selection sort of every window exactly as
-// written, but for 16 or 32 horizontally adjacent windows at once, one byte
+// written, but for 16, 32 or 64 horizontally adjacent windows at once, one byte
 // lane each (as many as the instruction set's vectors hold): lane j of every
 // vector belongs to the window centred on (x0 + j, y). The steps of the sort
 // are the same for every window (place k, then the places after it in order);
@@ -155,6 +155,7 @@ void fillLevels(Source &source)
 // The kernel's vectors: one byte lane per window.
 typedef int8_t Lanes16 __attribute__((vector_size(16)));
 typedef int8_t Lanes32 __attribute__((vector_size(32)));
+typedef int8_t Lanes64 __attribute__((vector_size(64)));
 
 // Output rows begin..end-1 (inside the interior) of the filter with an odd
 // window size; see the top of the file.
@@ -218,13 +219,13 @@ GLIMMERIX_ALWAYS_INLINE void selectRows(const Source &source, int begin, int end
 }
 
 // The kernel of one window size: 16 windows a vector on the baseline, 32 with
-// AVX2; processors with AVX-512 run the AVX2 version.
+// AVX2, 64 with AVX-512.
 template <class V> struct ByteLanes;
 template <> struct ByteLanes<simd::d2> { typedef Lanes16 Type; };
 template <> struct ByteLanes<simd::d4> { typedef Lanes32 Type; };
+template <> struct ByteLanes<simd::d8> { typedef Lanes64 Type; };
 
 template <int Size> struct SelectRows {
-static constexpr simd::Level highest = simd::Level::Avx2;
 template <class V> GLIMMERIX_ALWAYS_INLINE static void run(const Source &source, int begin, int end)
 {
     selectRows<Size, typename ByteLanes<V>::Type>(source, begin, end);
