@@ -15,9 +15,12 @@ namespace {
 
 std::atomic<int> configuredThreads{0};
 
-// With progress to report, a loop runs in at least this many ranges, so that the
-// report moves in small steps and a stop waits for no more than a range a thread.
+// With progress to report, a loop runs in at least this many ranges, and none of
+// more than this many grains (a grain is a few rows: passes that set up each
+// range, as the Gaussian's column pass does, still get ranges of several grains).
 constexpr int reportingRanges = 128;
+constexpr int grainsPerReportingRange = 4;
+
 
 // The pool's queue and the semaphore synchronise through the toolkit's own
 // locks, which ThreadSanitizer cannot see; these tell it what they order.
@@ -64,8 +67,11 @@ void parallelFor(int count, int grain, const std::function<void(int begin, int e
         return;
     }
 
-    // A few ranges per thread, taken in turn, even out uneven work.
-    const int ranges = std::min(chunks, progress ? std::max(threads * 4, reportingRanges) : threads * 4);
+    // A few ranges per thread, taken in turn, even out uneven work. With progress
+    // to report, ranges are short: the report moves in small steps, and a stop
+    // waits for no more than a range a thread, however big the picture.
+    const int ranges = std::min(chunks, progress ? std::max({threads * 4, reportingRanges, chunks / grainsPerReportingRange})
+                                                 : threads * 4);
     std::atomic<int> next{0};
     std::atomic<qint64> itemsDone{0};
     auto work = [&] {

@@ -1,12 +1,13 @@
 // The parallel loop covers every item exactly once, whatever the thread count;
-// inside a progress scope it reports the items done and, once a stop is
-// requested, begins no further range.
+// inside a progress scope it runs short ranges, reports the items
+// done and, once a stop is requested, begins no further range.
 
 #include "parallel.h"
 #include "progress.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <vector>
@@ -60,14 +61,26 @@ void TestParallel::coversEveryItemOnce()
     std::optional<effects::ProgressScope> scope;
     if (reporting)
         scope.emplace(progress);
+    std::atomic<int> emptyRanges{0};
+    std::atomic<int> longestRange{0};
     effects::parallelFor(count, grain, [&](int begin, int end) {
-        QVERIFY(begin < end);
+        if (begin >= end)
+            ++emptyRanges;
+        int longest = longestRange.load();
+        while (end - begin > longest && !longestRange.compare_exchange_weak(longest, end - begin)) {
+        }
         for (int item = begin; item < end; ++item)
             ++visits[item];
     });
     for (int item = 0; item < count; ++item)
         QCOMPARE(visits[item].load(), 1);
+    QCOMPARE(emptyRanges.load(), 0);
     QCOMPARE(progress.done(), reporting ? 1.0 : 0.0);
+    // Reporting, no range is longer than four grains or a 128th of the items:
+    // a stop never waits long, however many items there are.
+    if (reporting)
+        QVERIFY2(longestRange <= std::max(4 * grain, (count + 127) / 128),
+                 qPrintable(QString::number(longestRange.load())));
 }
 
 void TestParallel::stopEndsTheLoopEarly_data()
