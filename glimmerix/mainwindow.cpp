@@ -980,10 +980,13 @@ void MainWindow::keepColorSpace(QImage &picture) const
         picture.setColorSpace(documentColorSpace);
 }
 
-// Rebuilds the display pixmap from the working image and shows it.
+// Rebuilds the display pixmap from the working image and shows it. The pixmap is
+// made anew rather than converted in place: converting would first detach it
+// from the label's copy, that is copy the old picture only to drop it. Where the
+// display takes the working image's format, the pixmap shares its pixels.
 void MainWindow::showWorkingImage()
 {
-    image->convertFromImage(*curImage);
+    *image = QPixmap::fromImage(*curImage);
     labelIm->setPixmap(*image);
 }
 
@@ -1149,7 +1152,7 @@ void MainWindow::gauss()
     const double sigma = gau;
     const int N = effects::gaussHalfWidth(sigma);
     QVector<double> wind = effects::gaussWindow(sigma);
-    QImage Temp(curImage->size(), QImage::Format_RGB32);
+    QImage Temp;
     const int width = curImage->width();
     const int height = curImage->height();
     wash(&Temp, height, width, N, wind.data(), true);
@@ -1166,8 +1169,6 @@ void MainWindow::wash(QImage *Temp, int koef1, int koef2, int N, double *wind, b
 {
     if (!curImage || !Temp || !wind)
         return;
-    if (Temp->size() != curImage->size() || Temp->format() != QImage::Format_RGB32)
-        *Temp = QImage(curImage->size(), QImage::Format_RGB32);
     if (!computeForEffect([&] { effects::wash(*curImage, *Temp, koef1, koef2, N, wind, a); }))
         return;
     commitWorkingImage(*Temp);
@@ -1231,7 +1232,7 @@ void MainWindow::linear()
     if (refuseWithoutImage())
         return;
     EffectCommand command(*this, tr("Linear"));
-    QImage Temp(curImage->size(), QImage::Format_RGB32);
+    QImage Temp;
     extension(&Temp, effects::StretchBrightness);
     if (!command.cancelled())
         showEffectResult(tr("Image was Lineal Extensioned"));
@@ -1243,7 +1244,7 @@ void MainWindow::inchannel()
     if (refuseWithoutImage())
         return;
     EffectCommand command(*this, tr("Channel"), 3);
-    QImage Temp(curImage->size(), QImage::Format_RGB32);
+    QImage Temp;
     for (int i = effects::StretchBlue; i <= effects::StretchRed && !command.cancelled(); ++i)
         extension(&Temp, i);
     if (!command.cancelled())
@@ -1256,8 +1257,6 @@ void MainWindow::extension(QImage *Temp, int channels)
 {
     if (!curImage || !Temp)
         return;
-    if (Temp->size() != curImage->size() || Temp->format() != QImage::Format_RGB32)
-        *Temp = QImage(curImage->size(), QImage::Format_RGB32);
     if (!computeForEffect([&] { effects::extension(*curImage, *Temp, channels); }))
         return;
     commitWorkingImage(*Temp);
