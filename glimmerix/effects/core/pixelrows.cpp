@@ -9,10 +9,6 @@
 #include <deque>
 #include <mutex>
 
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
-
 namespace effects {
 
 namespace {
@@ -38,18 +34,9 @@ public:
                 }
             }
         }
-        const size_t blockAlignment = size_t(bytes) >= hugePageBytes ? hugePageBytes : alignment;
-        const size_t blockBytes = size_t(header + bytes + blockAlignment - 1) / blockAlignment * blockAlignment;
-        void *block = std::aligned_alloc(blockAlignment, blockBytes);
+        void *block = std::aligned_alloc(alignment, size_t(header + bytes + alignment - 1) / alignment * alignment);
         if (!block)
             return nullptr;
-#ifdef MADV_HUGEPAGE
-        // A big picture's first write then faults once per huge page instead of
-        // once per 4 KiB: at 24 megapixels that was a third of a fast effect's time.
-        // Only a hint: without transparent huge pages nothing changes.
-        if (blockAlignment == hugePageBytes)
-            madvise(block, blockBytes, MADV_HUGEPAGE);
-#endif
         *static_cast<qsizetype *>(block) = bytes;
         return static_cast<uchar *>(block) + header;
     }
@@ -70,10 +57,6 @@ public:
 
 private:
     static constexpr size_t alignment = 64;
-    // Buffers of at least this size start on a boundary of the processor's big
-    // pages (2 MiB on x86-64 and most others), so that the system may back them
-    // with such pages.
-    static constexpr size_t hugePageBytes = size_t(2) << 20;
     static constexpr qsizetype header = 64;
     static constexpr int maxIdle = 2;
     static constexpr qsizetype maxIdleBytes = qsizetype(512) << 20;
