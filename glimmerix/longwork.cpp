@@ -3,11 +3,17 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <exception>
+#include <system_error>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +48,18 @@ bool LongWork::run(const std::function<void()> &work, double from, double to)
     QEventLoop loop;
     std::atomic<bool> finished{false};
     std::exception_ptr failure;
+    // The worker tells its end through a pipe that the GUI thread's event loop
+    // watches: it never calls into the toolkit itself.
+    int endSignal[2];
+    if (::pipe2(endSignal, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::system_error(errno, std::generic_category(), "no pipe for the work's end");
+    QSocketNotifier ended(endSignal[0], QSocketNotifier::Read);
+    QObject::connect(&ended, &QSocketNotifier::activated, &loop, [&] {
+        char byte;
+        while (::read(endSignal[0], &byte, 1) > 0) {
+        }
+        loop.quit();
+    });
     ++partsRunning;
     QApplication::setOverrideCursor(dialog ? Qt::BusyCursor : Qt::WaitCursor);
     std::thread worker([&] {
@@ -52,7 +70,9 @@ bool LongWork::run(const std::function<void()> &work, double from, double to)
             failure = std::current_exception();
         }
         finished = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        const char byte = 1;
+        while (::write(endSignal[1], &byte, 1) < 0 && errno == EINTR) {
+        }
     });
 
     // Until the dialog shows, input to the window waits for the work to end.
@@ -74,6 +94,9 @@ bool LongWork::run(const std::function<void()> &work, double from, double to)
     }
     updates.stop();
     worker.join();
+    ended.setEnabled(false);
+    ::close(endSignal[0]);
+    ::close(endSignal[1]);
     QApplication::restoreOverrideCursor();
     --partsRunning;
 

@@ -2,12 +2,14 @@
 
 #include "progress.h"
 
-#include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace effects {
 
@@ -21,24 +23,70 @@ std::atomic<int> configuredThreads{0};
 constexpr int reportingRanges = 128;
 constexpr int grainsPerReportingRange = 4;
 
-
-// The pool's queue and the semaphore synchronise through the toolkit's own
-// locks, which ThreadSanitizer cannot see; these tell it what they order.
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void *address);
-extern "C" void __tsan_release(void *address);
-void orderedBefore(void *token) { __tsan_release(token); }
-void orderedAfter(void *token) { __tsan_acquire(token); }
-#else
-void orderedBefore(void *) {}
-void orderedAfter(void *) {}
-#endif
-
-QThreadPool &workers()
+// The helper threads of the loops: started when first needed, then kept, waiting
+// for the next loop. One loop at a time uses them; a loop begun while they are
+// busy (a loop inside a loop's body, or on another thread) runs on its calling
+// thread alone, which gives the same result. Standard threads, locks and
+// condition variables, so that ThreadSanitizer sees every hand-over.
+class Helpers
 {
-    static QThreadPool pool;
-    return pool;
-}
+public:
+    static Helpers &instance()
+    {
+        // Never destroyed: its threads wait until the process ends.
+        static Helpers *helpers = new Helpers;
+        return *helpers;
+    }
+
+    // Has `count` helper threads call task() once each, and returns when all of
+    // them have returned; the calling thread runs own() meanwhile. False, without
+    // running anything, when the helpers are busy with another loop.
+    bool run(int count, const std::function<void()> &task, const std::function<void()> &own)
+    {
+        std::unique_lock<std::mutex> loop(busy, std::try_to_lock);
+        if (!loop.owns_lock())
+            return false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            while (int(threads.size()) < count)
+                threads.emplace_back([this] { serve(); });
+            job = &task;
+            waiting = count;
+            running = count;
+        }
+        wake.notify_all();
+        own();
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [this] { return running == 0; });
+        job = nullptr;
+        return true;
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return waiting > 0; });
+            --waiting;
+            const std::function<void()> *task = job;
+            lock.unlock();
+            (*task)();
+            lock.lock();
+            if (--running == 0)
+                finished.notify_all();
+        }
+    }
+
+    std::mutex busy; // held by the loop that uses the helpers
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    std::vector<std::thread> threads;
+    const std::function<void()> *job = nullptr;
+    int waiting = 0; // helpers still to take the job
+    int running = 0; // helpers that have not finished it
+};
 
 } // namespace
 
@@ -90,22 +138,9 @@ void parallelFor(int count, int grain, const std::function<void(int begin, int e
         return;
     }
 
-    QThreadPool &pool = workers();
-    if (pool.maxThreadCount() < threads - 1)
-        pool.setMaxThreadCount(threads - 1);
-    QSemaphore finished;
-    orderedBefore(&next);
-    for (int helper = 1; helper < threads; ++helper) {
-        pool.start([&] {
-            orderedAfter(&next);
-            work();
-            orderedBefore(&finished);
-            finished.release();
-        });
-    }
-    work();
-    finished.acquire(threads - 1);
-    orderedAfter(&finished);
+    const std::function<void()> share = work;
+    if (!Helpers::instance().run(threads - 1, share, share))
+        work();
 }
 
 } // namespace effects
