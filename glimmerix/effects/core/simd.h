@@ -29,7 +29,9 @@
 
 #include <utility>
 
-#if defined(__x86_64__) || defined(__i386__)
+// GLIMMERIX_PORTABLE_ONLY (the build's option of that name) builds the portable
+// versions alone on x86 too, as on a processor without x86 vector units.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(GLIMMERIX_PORTABLE_ONLY)
 #define GLIMMERIX_X86 1
 #include <immintrin.h> // declares GCC's gather builtins
 #else
