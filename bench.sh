@@ -19,14 +19,20 @@ scripts/install-deps libbenchmark-dev libopencv-dev
 build_dir=${BENCH_BUILD_DIR:-build-bench}
 results=${RESULTS:-bench/RESULTS.md}
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMERIX_BENCH=ON >/dev/null
-cmake --build "$build_dir" --target glimmerix_bench --parallel "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$build_dir" --target glimmerix_bench glimmerix_window_bench --parallel "$(nproc 2>/dev/null || echo 2)"
 
 table=$(mktemp)
-trap 'rm -f "$table"' EXIT
+window_table=$(mktemp)
+trap 'rm -f "$table" "$window_table"' EXIT
 export QT_QPA_PLATFORM=offscreen
 load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
 started=$(date +%s)
 "$build_dir/bench/glimmerix_bench" --results_md="$table" "$@"
+# The editor's own path on big pictures: 24 megapixels, and 268 (the largest
+# picture the editor makes) unless only a quick or small run was asked for.
+window_options=(--runs=3 --huge)
+case " $* " in *" --quick "*|*" --no_large "*) window_options=(--runs=2) ;; esac
+"$build_dir/bench/glimmerix_window_bench" --results_md="$window_table" "${window_options[@]}"
 load_after=$(cut -d ' ' -f 1-3 /proc/loadavg)
 minutes=$(( ($(date +%s) - started + 59) / 60 ))
 
@@ -50,6 +56,18 @@ opencv=$(pkg-config --modversion opencv4 2>/dev/null || echo "not installed")
   echo "- Load average of the machine (other work included): $load_before before, $load_after after"
   echo
   cat "$table"
+  echo
+  echo "## The editor's path on big pictures"
+  echo
+  echo "Each command through the window's own slot (glimmerix_window_bench), as the Apply button"
+  echo "runs it: the effect at all threads, the display refreshed, the label resized, the status"
+  echo "message and the history step; progress dialog included where the work outlasts 300 ms."
+  echo "The picture is made as a user makes it: a photo-like picture opened and resampled up"
+  echo "(750x500 at 800 % for 24 megapixels, 768x576 at 2460 % for 18892x14169, 268 megapixels)."
+  echo "Undo brings it back between runs. The first run is the one a user meets; later runs"
+  echo "find recycled memory."
+  echo
+  cat "$window_table"
   if [ -f bench/NOTES.md ]; then
     echo
     cat bench/NOTES.md
