@@ -5,13 +5,15 @@
 #
 # The reference forms at 6000x4000 take seconds to minutes each: they are timed
 # once, and not at all for the five slowest (median 9 and 3, gauss 5.0, sharpen,
-# zoom2 200). Everything else is the median of repeated runs. The whole run takes
-# about 8 minutes on two quiet cores.
+# zoom2 200). Everything else is the median of repeated runs. Then every effect
+# runs through the editor window's own slot on a 24 and a 268 megapixel picture
+# (glimmerix_window_bench). The whole run takes about 6 minutes on two quiet cores.
 #
-# Options are passed to the benchmark: --quick (one short repetition each),
-# --no_large (768x576 only), and Google Benchmark's own, e.g.
-# --benchmark_filter=gauss. BENCH_BUILD_DIR chooses the build folder
-# (default build-bench); RESULTS (default bench/RESULTS.md) the record.
+# Options are passed to the effect benchmark: --quick (one short repetition each),
+# --no_large (768x576 only; with either, the window's path runs at 24 megapixels
+# only), and Google Benchmark's own, e.g. --benchmark_filter=gauss.
+# BENCH_BUILD_DIR chooses the build folder (default build-bench); RESULTS (default
+# bench/RESULTS.md) the record.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps libbenchmark-dev libopencv-dev
