@@ -676,23 +676,7 @@ bool MainWindow::saveIm()
     const QString proposal = saveAsProposalInsteadOfSave();
     if (!proposal.isEmpty())
         return saveImAsProposing(proposal);
-
-    QString error;
-    QString metadataNote;
-    switch (writeImage(curFile, &error, &metadataNote)) {
-    case pictureio::Outcome::Done:
-        documentSavedAs(curFile);
-        showSaved(tr("Image was Saved"), metadataNote);
-        return true;
-    case pictureio::Outcome::Stopped:
-        statusBar()->showMessage(tr("Saving was cancelled"), statusTimeout);
-        return false;
-    case pictureio::Outcome::Failed:
-        break;
-    }
-    showBox("Damn! Image wasn't Saved!", QString(), error);
-    statusBar()->showMessage(tr("Image wasn't Saved"), statusTimeout);
-    return false;
+    return saveDocumentTo(curFile, tr("Image was Saved"), tr("Image wasn't Saved"));
 }
 
 bool MainWindow::saveImAs()
@@ -718,28 +702,42 @@ bool MainWindow::saveImAsProposing(const QString &proposal)
     // The dialog asks before it replaces a file, but a link that leads nowhere
     // does not count as a file to it: writing would create the link's target.
     const QFileInfo chosen(fileName);
+    if (chosen.isSymLink() && !chosen.exists()) {
+        showSaveFailure(QString("%1 is a link to %2, which does not exist. Choose another name.")
+                            .arg(QDir::toNativeSeparators(fileName),
+                                 QDir::toNativeSeparators(chosen.symLinkTarget())),
+                        tr("Image wasn't Saved Ass"));
+        return false;
+    }
+    return saveDocumentTo(fileName, tr("Image was Saved Ass"), tr("Image wasn't Saved Ass"));
+}
+
+// Writes the document to fileName and tells how it went: `saved` (with a note on
+// metadata left out) once written, then fileName is the document's file; that the
+// save was cancelled; or the failure in a box, with `notSaved` in the status bar.
+bool MainWindow::saveDocumentTo(const QString &fileName, const QString &saved, const QString &notSaved)
+{
     QString error;
     QString metadataNote;
-    if (chosen.isSymLink() && !chosen.exists()) {
-        error = QString("%1 is a link to %2, which does not exist. Choose another name.")
-                    .arg(QDir::toNativeSeparators(fileName),
-                         QDir::toNativeSeparators(chosen.symLinkTarget()));
-    } else {
-        switch (writeImage(fileName, &error, &metadataNote)) {
-        case pictureio::Outcome::Done:
-            documentSavedAs(fileName);
-            showSaved(tr("Image was Saved Ass"), metadataNote);
-            return true;
-        case pictureio::Outcome::Stopped:
-            statusBar()->showMessage(tr("Saving was cancelled"), statusTimeout);
-            return false;
-        case pictureio::Outcome::Failed:
-            break;
-        }
+    switch (writeImage(fileName, &error, &metadataNote)) {
+    case pictureio::Outcome::Done:
+        documentSavedAs(fileName);
+        showSaved(saved, metadataNote);
+        return true;
+    case pictureio::Outcome::Stopped:
+        statusBar()->showMessage(tr("Saving was cancelled"), statusTimeout);
+        return false;
+    case pictureio::Outcome::Failed:
+        break;
     }
-    showBox("Damn! Image wasn't Saved!", QString(), error);
-    statusBar()->showMessage(tr("Image wasn't Saved Ass"), statusTimeout);
+    showSaveFailure(error, notSaved);
     return false;
+}
+
+void MainWindow::showSaveFailure(const QString &why, const QString &notSaved)
+{
+    showBox("Damn! Image wasn't Saved!", QString(), why);
+    statusBar()->showMessage(notSaved, statusTimeout);
 }
 
 // The success text of a save, and what it left out when the metadata could not be kept.

@@ -123,6 +123,8 @@ private:
     static FileIdentity identityOf(const QString &fileName);
     QString saveAsProposalInsteadOfSave() const;
     bool saveImAsProposing(const QString &proposal);
+    bool saveDocumentTo(const QString &fileName, const QString &saved, const QString &notSaved);
+    void showSaveFailure(const QString &why, const QString &notSaved);
     void documentSavedAs(const QString &fileName);
     void showSaved(const QString &saved, const QString &metadataNote);
 
