@@ -63,6 +63,9 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::newRow("a picture") << QStringList{"small.png"};
         QTest::newRow("two pictures") << QStringList{"small.png", "wide.png"};
+        // Reading it outlasts the progress dialog's delay: the window is looked at
+        // once the opening has ended.
+        QTest::newRow("a picture that takes long to open") << QStringList{"tall.png"};
     }
     void opensFileArgument()
     {
@@ -70,6 +73,10 @@ private slots:
         const QImage small = testimages::photoLikeImage(40, 30, 1);
         QVERIFY(small.save(dir.filePath("small.png")));
         QVERIFY(testimages::photoLikeImage(1536, 480, 2).save(dir.filePath("wide.png")));
+        const QImage tall = testimages::photoLikeImage(768, 24000, 3);
+        if (names.first() == "tall.png")
+            QVERIFY(tall.save(dir.filePath("tall.png")));
+        const QImage &opened = names.first() == "tall.png" ? tall : small;
 
         const windowprobe::Run run = this->run(names);
         QVERIFY2(run.finished, qPrintable(run.errorOutput));
@@ -77,7 +84,7 @@ private slots:
         QCOMPARE(run.windows.size(), 1);
         const windowprobe::Window window = run.windows.first();
         QCOMPARE(window.value("status"), QString("Image was Opened"));
-        QCOMPARE(window.value("picture"), windowprobe::imageText(small));
+        QCOMPARE(window.value("picture"), windowprobe::imageText(opened));
     }
 
     // A file that does not load: the status and the box with the reason; the

@@ -1,10 +1,10 @@
 // A generic input plugin that looks at a real program from inside. Loaded through
 // QT_QPA_GENERIC_PLUGINS=windowprobe, it waits until the program's event loop runs and
 // a window is shown, lets the work the program queued for its start run (a few turns
-// of the event loop), prints one line about the application and one line describing
-// every visible top-level window to standard output, and then asks each of those
-// windows to close, the same close request that the window system sends when the user
-// closes a window through its frame. The program tests read the lines through
+// of the event loop, and until no wait cursor shows), prints one line about the
+// application and one line describing every visible top-level window to standard
+// output, and then asks each of those windows to close, the same close request that
+// the window system sends when the user closes a window through its frame. The program tests read the lines through
 // windowprobe.h; scripts/ci-package reads them from the installed editor.
 
 #include <QApplication>
@@ -44,7 +44,10 @@ private:
             if (widget->isVisible())
                 windows.append(widget);
         }
-        if (windows.isEmpty()) {
+        // No window yet, or the program is busy (it shows the wait cursor while it
+        // works, and may run its event loop meanwhile, as the editor does while it
+        // opens a picture): look again later.
+        if (windows.isEmpty() || QApplication::overrideCursor()) {
             QTimer::singleShot(20, this, &WindowProbe::look);
             return;
         }
