@@ -10,6 +10,9 @@
 
 #include <QImage>
 #include <QList>
+#include <QPair>
+#include <QRandomGenerator>
+#include <QTest>
 #include <QString>
 
 namespace testruns {
@@ -62,6 +65,32 @@ template <class Compute> QString firstDifferenceUnderEveryRun(Compute compute, c
             return config.name() + ": " + difference;
     }
     return QString();
+}
+
+// Sizes across several bands of rows that the threads share, single rows and columns.
+inline QList<QSize> bandSizes()
+{
+    return {{1, 1}, {1, 40}, {40, 1}, {37, 29}, {200, 70}};
+}
+
+// The table of an effect with two parameters a and b for the checks under every run
+// configuration: a photo-like picture of each size, with every pair that
+// pairsFor(random) gives for it.
+template <class PairsFor>
+void addPairsOverBands(quint32 randomSeed, PairsFor pairsFor, const QList<QSize> &sizes = bandSizes())
+{
+    QTest::addColumn<QImage>("source");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QRandomGenerator random(randomSeed);
+    quint32 seed = 3000;
+    for (const QSize size : sizes) {
+        const QImage source = testimages::photoLikeImage(size.width(), size.height(), ++seed);
+        const QList<QPair<double, double>> pairs = pairsFor(random);
+        for (const auto &pair : pairs)
+            QTest::addRow("%dx%d %g %g", size.width(), size.height(), pair.first, pair.second)
+                << source << pair.first << pair.second;
+    }
 }
 
 } // namespace testruns

@@ -175,6 +175,34 @@ inline void addImagesInEveryFormat(const QList<QSize> &sizes, quint32 seed)
     }
 }
 
+// Small sizes that reach every edge case of a geometric effect: one pixel, single
+// rows and columns, even and odd sides.
+inline QList<QSize> edgeCaseSizes()
+{
+    return {{1, 1}, {1, 6}, {7, 1}, {2, 2}, {5, 5}, {6, 4}, {9, 7}, {16, 3}, {24, 17}};
+}
+
+// The sources of a geometric effect's table: for every size a noise picture (random
+// alpha) and one of flat patches, seeded from `random`, each in every format under
+// test. Calls addRows(name, source) for each, with a name "WxH noise format F"; the
+// rows may draw their parameters from `random` too.
+template <class AddRows>
+void forEveryPictureInEveryFormat(const QList<QSize> &sizes, QRandomGenerator &random, AddRows addRows)
+{
+    for (const QSize size : sizes) {
+        const QImage pictures[2] = {randomAlphaImage(size.width(), size.height(), random.generate()),
+                                    patchImage(size.width(), size.height(), random.generate())};
+        for (int picture = 0; picture < 2; ++picture) {
+            for (const QImage::Format format : formatsUnderTest()) {
+                const QByteArray name = QByteArray::number(size.width()) + "x"
+                    + QByteArray::number(size.height()) + (picture == 0 ? " noise" : " patches")
+                    + " format " + QByteArray::number(int(format));
+                addRows(name, inFormat(pictures[picture], format));
+            }
+        }
+    }
+}
+
 } // namespace testimages
 
 // QCOMPARE-like check of two images, pixel for pixel.

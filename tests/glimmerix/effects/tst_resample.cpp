@@ -15,7 +15,6 @@ namespace {
 
 using testimages::opaqueCopy;
 using testimages::storedOpaqueRgb32;
-using testimages::patchImage;
 
 constexpr int intMax = std::numeric_limits<int>::max();
 
@@ -235,27 +234,15 @@ void TestResample::matchesReference_data()
 {
     QTest::addColumn<QImage>("source");
     QTest::addColumn<int>("percent");
-    const QList<QSize> sizes = {{1, 1}, {1, 6},  {7, 1},  {2, 2},  {5, 5},
-                                {6, 4}, {9, 7},  {16, 3}, {24, 17}};
     QRandomGenerator random(4242);
-    for (const QSize size : sizes) {
-        const QImage pictures[2] = {
-            testimages::randomAlphaImage(size.width(), size.height(), random.generate()),
-            patchImage(size.width(), size.height(), random.generate())};
-        for (int picture = 0; picture < 2; ++picture) {
-            for (const QImage::Format format : testimages::formatsUnderTest()) {
-                const QImage source = testimages::inFormat(pictures[picture], format);
-                const QByteArray name = QByteArray::number(size.width()) + "x"
-                    + QByteArray::number(size.height()) + (picture == 0 ? " noise" : " patches")
-                    + " format " + QByteArray::number(int(format));
-                for (int n = 0; n < 4; ++n)
-                    QTest::newRow(name + " random " + QByteArray::number(n))
-                        << source << int(random.bounded(1, 401));
-                QTest::newRow(name + " 100") << source << 100;
-                QTest::newRow(name + " 50") << source << 50;
-            }
-        }
-    }
+    testimages::forEveryPictureInEveryFormat(testimages::edgeCaseSizes(), random,
+                                             [&](const QByteArray &name, const QImage &source) {
+        for (int n = 0; n < 4; ++n)
+            QTest::newRow(name + " random " + QByteArray::number(n))
+                << source << int(random.bounded(1, 401));
+        QTest::newRow(name + " 100") << source << 100;
+        QTest::newRow(name + " 50") << source << 50;
+    });
 }
 
 void TestResample::matchesReference()

@@ -18,7 +18,6 @@ namespace {
 using testimages::opaqueCopy;
 using testimages::storedOpaqueRgb32;
 using testimages::equalOrOneLower;
-using testimages::patchImage;
 
 const QRgb black = qRgb(0, 0, 0);
 
@@ -223,30 +222,18 @@ void TestRotate::matchesReference_data()
     QTest::addColumn<QImage>("source");
     QTest::addColumn<double>("requested");
     QTest::addColumn<double>("applied");
-    const QList<QSize> sizes = {{1, 1}, {1, 6},  {7, 1},  {2, 2},  {5, 5},
-                                {6, 4}, {9, 7},  {16, 3}, {24, 17}};
     QRandomGenerator random(77);
     const auto angle = [&random] { return random.bounded(-18000, 18001) / 100.0; };
-    for (const QSize size : sizes) {
-        const QImage pictures[2] = {
-            testimages::randomAlphaImage(size.width(), size.height(), random.generate()),
-            patchImage(size.width(), size.height(), random.generate())};
-        for (int picture = 0; picture < 2; ++picture) {
-            for (const QImage::Format format : testimages::formatsUnderTest()) {
-                const QImage source = testimages::inFormat(pictures[picture], format);
-                const QByteArray name = QByteArray::number(size.width()) + "x"
-                    + QByteArray::number(size.height()) + (picture == 0 ? " noise" : " patches")
-                    + " format " + QByteArray::number(int(format));
-                for (int n = 0; n < 4; ++n)
-                    QTest::newRow(name + " random " + QByteArray::number(n))
-                        << source << angle() << angle();
-                // Quarter and half turns: positions a hair beside the grid and the edges.
-                QTest::newRow(name + " 90") << source << 90.0 << 0.0;
-                QTest::newRow(name + " -180") << source << -180.0 << 0.0;
-                QTest::newRow(name + " 270") << source << 180.0 << -90.0;
-            }
-        }
-    }
+    testimages::forEveryPictureInEveryFormat(testimages::edgeCaseSizes(), random,
+                                             [&](const QByteArray &name, const QImage &source) {
+        for (int n = 0; n < 4; ++n)
+            QTest::newRow(name + " random " + QByteArray::number(n))
+                << source << angle() << angle();
+        // Quarter and half turns: positions a hair beside the grid and the edges.
+        QTest::newRow(name + " 90") << source << 90.0 << 0.0;
+        QTest::newRow(name + " -180") << source << -180.0 << 0.0;
+        QTest::newRow(name + " 270") << source << 180.0 << -90.0;
+    });
 }
 
 void TestRotate::matchesReference()
@@ -264,19 +251,11 @@ void TestRotate::sameUnderEveryThreadCountAndLevel_data()
     // Rows are computed in parallel: the result must not depend on how many threads
     // share them. Sizes across several bands, single rows and columns, rows longer than
     // the kernel's chunk of 256 samples.
-    QTest::addColumn<QImage>("source");
-    QTest::addColumn<double>("a");
-    QTest::addColumn<double>("b");
-    const QList<QSize> sizes = {{1, 1}, {1, 40}, {40, 1}, {37, 29}, {200, 70}, {301, 9}};
-    QRandomGenerator random(2024);
-    quint32 seed = 3000;
-    for (const QSize size : sizes) {
-        const QImage source = testimages::photoLikeImage(size.width(), size.height(), ++seed);
-        const QList<QPair<double, double>> parameters = {{30.0, 0.0}, {90.0, 0.0}, {-180.0, 0.0}, {45.0, 30.0}, {random.bounded(-18000, 18001) / 100.0, 0.0}};
-        for (const auto &parameter : parameters)
-            QTest::addRow("%dx%d %g %g", size.width(), size.height(), parameter.first, parameter.second)
-                << source << double(parameter.first) << double(parameter.second);
-    }
+    testruns::addPairsOverBands(2024, [](QRandomGenerator &random) {
+        return QList<QPair<double, double>>{
+            {30.0, 0.0}, {90.0, 0.0}, {-180.0, 0.0}, {45.0, 30.0},
+            {random.bounded(-18000, 18001) / 100.0, 0.0}};
+    }, testruns::bandSizes() << QSize(301, 9));
 }
 
 void TestRotate::sameUnderEveryThreadCountAndLevel()

@@ -14,7 +14,6 @@ namespace {
 using testimages::opaqueCopy;
 using testimages::storedOpaqueRgb32;
 using testimages::equalOrOneLower;
-using testimages::patchImage;
 
 const QRgb black = qRgb(0, 0, 0);
 
@@ -119,34 +118,22 @@ void TestWaves::matchesReference_data()
     QTest::addColumn<QImage>("source");
     QTest::addColumn<double>("waveLength");
     QTest::addColumn<double>("amplitude");
-    const QList<QSize> sizes = {{1, 1}, {1, 6},  {7, 1},  {2, 2},  {5, 5},
-                                {6, 4}, {9, 7},  {16, 3}, {24, 17}};
     QRandomGenerator random(99);
     const auto value = [&random](int highest) {
         return random.bounded(0, highest * 100 + 1) / 100.0;
     };
-    for (const QSize size : sizes) {
-        const QImage pictures[2] = {
-            testimages::randomAlphaImage(size.width(), size.height(), random.generate()),
-            patchImage(size.width(), size.height(), random.generate())};
-        for (int picture = 0; picture < 2; ++picture) {
-            for (const QImage::Format format : testimages::formatsUnderTest()) {
-                const QImage source = testimages::inFormat(pictures[picture], format);
-                const QByteArray name = QByteArray::number(size.width()) + "x"
-                    + QByteArray::number(size.height()) + (picture == 0 ? " noise" : " patches")
-                    + " format " + QByteArray::number(int(format));
-                // The whole spin-box range, and wave lengths and amplitudes of the order
-                // of the image, where the displacement moves pixels visibly.
-                for (int n = 0; n < 2; ++n)
-                    QTest::newRow(name + " wide " + QByteArray::number(n))
-                        << source << value(100) << value(100);
-                for (int n = 0; n < 3; ++n)
-                    QTest::newRow(name + " small " + QByteArray::number(n))
-                        << source << value(6) << value(4);
-                QTest::newRow(name + " whole") << source << 2.0 << 1.0;
-            }
-        }
-    }
+    testimages::forEveryPictureInEveryFormat(testimages::edgeCaseSizes(), random,
+                                             [&](const QByteArray &name, const QImage &source) {
+        // The whole spin-box range, and wave lengths and amplitudes of the order
+        // of the image, where the displacement moves pixels visibly.
+        for (int n = 0; n < 2; ++n)
+            QTest::newRow(name + " wide " + QByteArray::number(n))
+                << source << value(100) << value(100);
+        for (int n = 0; n < 3; ++n)
+            QTest::newRow(name + " small " + QByteArray::number(n))
+                << source << value(6) << value(4);
+        QTest::newRow(name + " whole") << source << 2.0 << 1.0;
+    });
 }
 
 void TestWaves::matchesReference()
@@ -163,19 +150,11 @@ void TestWaves::sameUnderEveryThreadCountAndLevel_data()
 {
     // Rows are computed in parallel: the result must not depend on how many threads
     // share them. Sizes across several bands, single rows and columns.
-    QTest::addColumn<QImage>("source");
-    QTest::addColumn<double>("a");
-    QTest::addColumn<double>("b");
-    const QList<QSize> sizes = {{1, 1}, {1, 40}, {40, 1}, {37, 29}, {200, 70}};
-    QRandomGenerator random(2024);
-    quint32 seed = 3000;
-    for (const QSize size : sizes) {
-        const QImage source = testimages::photoLikeImage(size.width(), size.height(), ++seed);
-        const QList<QPair<double, double>> parameters = {{10.0, 5.0}, {0.0, 3.0}, {2.0, 1.0}, {100.0, 100.0}, {random.bounded(1, 10001) / 100.0, random.bounded(0, 10001) / 100.0}};
-        for (const auto &parameter : parameters)
-            QTest::addRow("%dx%d %g %g", size.width(), size.height(), parameter.first, parameter.second)
-                << source << double(parameter.first) << double(parameter.second);
-    }
+    testruns::addPairsOverBands(2024, [](QRandomGenerator &random) {
+        return QList<QPair<double, double>>{
+            {10.0, 5.0}, {0.0, 3.0}, {2.0, 1.0}, {100.0, 100.0},
+            {random.bounded(1, 10001) / 100.0, random.bounded(0, 10001) / 100.0}};
+    });
 }
 
 void TestWaves::sameUnderEveryThreadCountAndLevel()

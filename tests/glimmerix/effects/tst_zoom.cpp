@@ -17,7 +17,6 @@ namespace {
 using testimages::opaqueCopy;
 using testimages::storedOpaqueRgb32;
 using testimages::equalOrOneLower;
-using testimages::patchImage;
 
 const QRgb black = qRgb(0, 0, 0);
 
@@ -240,38 +239,26 @@ void TestZoom::matchesReference_data()
     QTest::addColumn<QImage>("source");
     QTest::addColumn<double>("requested");
     QTest::addColumn<double>("applied");
-    const QList<QSize> sizes = {{1, 1}, {1, 6},  {7, 1},  {2, 2},  {5, 5},
-                                {6, 4}, {9, 7},  {16, 3}, {24, 17}};
     QRandomGenerator random(2024);
     const auto percent = [&random](int lowest, int highest) {
         return random.bounded(lowest * 100, highest * 100 + 1) / 100.0;
     };
-    for (const QSize size : sizes) {
-        const QImage pictures[2] = {
-            testimages::randomAlphaImage(size.width(), size.height(), random.generate()),
-            patchImage(size.width(), size.height(), random.generate())};
-        for (int picture = 0; picture < 2; ++picture) {
-            for (const QImage::Format format : testimages::formatsUnderTest()) {
-                const QImage source = testimages::inFormat(pictures[picture], format);
-                const QByteArray name = QByteArray::number(size.width()) + "x"
-                    + QByteArray::number(size.height()) + (picture == 0 ? " noise" : " patches")
-                    + " format " + QByteArray::number(int(format));
-                // Anywhere in the spin boxes' ranges, and factors near 1 (magnifying and
-                // shrinking by a few times), where most pixels are blends.
-                for (int n = 0; n < 2; ++n)
-                    QTest::newRow(name + " wide " + QByteArray::number(n))
-                        << source << percent(1, 10000) << percent(1, 10000);
-                for (int n = 0; n < 3; ++n) {
-                    const double applied = percent(1, 10000);
-                    const double factor = 0.2 + 3.0 * random.generateDouble();
-                    const double requested =
-                        qBound(1.0, std::round(applied * factor * 100) / 100, 10000.0);
-                    QTest::newRow(name + " near " + QByteArray::number(n))
-                        << source << requested << applied;
-                }
-            }
+    testimages::forEveryPictureInEveryFormat(testimages::edgeCaseSizes(), random,
+                                             [&](const QByteArray &name, const QImage &source) {
+        // Anywhere in the spin boxes' ranges, and factors near 1 (magnifying and
+        // shrinking by a few times), where most pixels are blends.
+        for (int n = 0; n < 2; ++n)
+            QTest::newRow(name + " wide " + QByteArray::number(n))
+                << source << percent(1, 10000) << percent(1, 10000);
+        for (int n = 0; n < 3; ++n) {
+            const double applied = percent(1, 10000);
+            const double factor = 0.2 + 3.0 * random.generateDouble();
+            const double requested =
+                qBound(1.0, std::round(applied * factor * 100) / 100, 10000.0);
+            QTest::newRow(name + " near " + QByteArray::number(n))
+                << source << requested << applied;
         }
-    }
+    });
 }
 
 void TestZoom::matchesReference()
@@ -288,19 +275,11 @@ void TestZoom::sameUnderEveryThreadCountAndLevel_data()
 {
     // Rows are computed in parallel: the result must not depend on how many threads
     // share them. Sizes across several bands, single rows and columns.
-    QTest::addColumn<QImage>("source");
-    QTest::addColumn<double>("a");
-    QTest::addColumn<double>("b");
-    const QList<QSize> sizes = {{1, 1}, {1, 40}, {40, 1}, {37, 29}, {200, 70}};
-    QRandomGenerator random(2024);
-    quint32 seed = 3000;
-    for (const QSize size : sizes) {
-        const QImage source = testimages::photoLikeImage(size.width(), size.height(), ++seed);
-        const QList<QPair<double, double>> parameters = {{150.0, 100.0}, {50.0, 100.0}, {100.0, 100.0}, {10000.0, 100.0}, {1.0, 100.0}, {150.37, 150.0}, {random.bounded(100, 1000001) / 100.0, 100.0}};
-        for (const auto &parameter : parameters)
-            QTest::addRow("%dx%d %g %g", size.width(), size.height(), parameter.first, parameter.second)
-                << source << double(parameter.first) << double(parameter.second);
-    }
+    testruns::addPairsOverBands(2024, [](QRandomGenerator &random) {
+        return QList<QPair<double, double>>{
+            {150.0, 100.0}, {50.0, 100.0}, {100.0, 100.0}, {10000.0, 100.0}, {1.0, 100.0},
+            {150.37, 150.0}, {random.bounded(100, 1000001) / 100.0, 100.0}};
+    });
 }
 
 void TestZoom::sameUnderEveryThreadCountAndLevel()
