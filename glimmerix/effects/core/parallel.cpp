@@ -38,10 +38,10 @@ public:
         return *helpers;
     }
 
-    // Has `count` helper threads call task() once each, and returns when all of
-    // them have returned; the calling thread runs own() meanwhile. False, without
-    // running anything, when the helpers are busy with another loop.
-    bool run(int count, const std::function<void()> &task, const std::function<void()> &own)
+    // Has `count` helper threads and the calling thread call task() once each, and
+    // returns when all have returned. False, without running anything, when the
+    // helpers are busy with another loop.
+    bool run(int count, const std::function<void()> &task)
     {
         std::unique_lock<std::mutex> loop(busy, std::try_to_lock);
         if (!loop.owns_lock())
@@ -55,7 +55,7 @@ public:
             running = count;
         }
         wake.notify_all();
-        own();
+        task();
         std::unique_lock<std::mutex> lock(mutex);
         finished.wait(lock, [this] { return running == 0; });
         job = nullptr;
@@ -138,8 +138,7 @@ void parallelFor(int count, int grain, const std::function<void(int begin, int e
         return;
     }
 
-    const std::function<void()> share = work;
-    if (!Helpers::instance().run(threads - 1, share, share))
+    if (!Helpers::instance().run(threads - 1, work))
         work();
 }
 
