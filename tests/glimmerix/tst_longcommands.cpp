@@ -145,6 +145,11 @@ void TestLongCommands::noDialogAtEditingSize_data()
 
 void TestLongCommands::noDialogAtEditingSize()
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // This is a property of the product's speed: a sanitizer's build runs several
+    // times slower, and beside other tests an effect may outlast the dialog's delay.
+    QSKIP("the time an effect takes is the product's only without a sanitizer");
+#endif
     QFETCH(QString, slot);
     QFETCH(QString, parameter);
     QFETCH(double, value);

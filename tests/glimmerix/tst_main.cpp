@@ -73,10 +73,10 @@ private slots:
         const QImage small = testimages::photoLikeImage(40, 30, 1);
         QVERIFY(small.save(dir.filePath("small.png")));
         QVERIFY(testimages::photoLikeImage(1536, 480, 2).save(dir.filePath("wide.png")));
-        const QImage tall = testimages::photoLikeImage(768, 24000, 3);
-        if (names.first() == "tall.png")
-            QVERIFY(tall.save(dir.filePath("tall.png")));
-        const QImage &opened = names.first() == "tall.png" ? tall : small;
+        const bool tall = names.first() == "tall.png";
+        const QImage opened = tall ? testimages::photoLikeImage(768, 24000, 3) : small;
+        if (tall)
+            QVERIFY(opened.save(dir.filePath("tall.png")));
 
         const windowprobe::Run run = this->run(names);
         QVERIFY2(run.finished, qPrintable(run.errorOutput));
