@@ -117,6 +117,7 @@ public:
                    probe.curImage()->height(), expected.width(), expected.height());
         std::fprintf(stderr, "%s: %dx%d\n", size.name, expected.width(), expected.height());
         QUndoStack *history = window.findChild<QUndoStack *>();
+        setBox(probe, "spinBoxW2", 5); // the waves' amplitude, which no other effect reads
 
         for (const Command &command : commands) {
             if (huge && !command.hugeToo)
@@ -124,8 +125,6 @@ public:
             if (!filter.isEmpty() && !QString(command.name).contains(filter))
                 continue;
             setBox(probe, command.box, command.value);
-            if (QString(command.slot) == "waves")
-                setBox(probe, "spinBoxW2", 5);
             std::vector<double> times;
             for (int i = 0; i < runs; ++i) {
                 const qint64 before = probe.curImage()->cacheKey();

@@ -4,8 +4,9 @@
 // of the event loop, and until no wait cursor shows), prints one line about the
 // application and one line describing every visible top-level window to standard
 // output, and then asks each of those windows to close, the same close request that
-// the window system sends when the user closes a window through its frame. The program tests read the lines through
-// windowprobe.h; scripts/ci-package reads them from the installed editor.
+// the window system sends when the user closes a window through its frame. The
+// program tests read the lines through windowprobe.h; scripts/ci-package reads them
+// from the installed editor.
 
 #include <QApplication>
 #include <QCloseEvent>
