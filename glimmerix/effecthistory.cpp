@@ -76,3 +76,36 @@ void limitHistory(QUndoStack &stack, qint64 limit)
             stack.setClean();
     }
 }
+
+DocumentHistory::DocumentHistory(QObject *parent)
+    : QObject(parent), stack(new QUndoStack(this))
+{
+    connect(stack, &QUndoStack::cleanChanged, this, [this](bool clean) { emit modifiedChanged(!clean); });
+}
+
+void DocumentHistory::startNew(bool stateIsSaved)
+{
+    // clear() leaves an empty stack's saved state as it was: it is set either way.
+    stack->clear();
+    if (stateIsSaved)
+        stack->setClean();
+    else
+        stack->resetClean();
+}
+
+void DocumentHistory::record(const QString &name, DocumentState before, DocumentState after)
+{
+    stack->push(new EffectStep(name, std::move(before), std::move(after),
+                               [this](const DocumentState &state) { emit stateToShow(state); }));
+    limitHistory(*stack);
+}
+
+void DocumentHistory::markSaved()
+{
+    stack->setClean();
+}
+
+bool DocumentHistory::isModified() const
+{
+    return !stack->isClean();
+}

@@ -6,6 +6,7 @@
 // exactly, bit for bit, without computing anything again.
 
 #include <QImage>
+#include <QObject>
 #include <QUndoCommand>
 
 #include <functional>
@@ -55,5 +56,40 @@ constexpr qint64 historyPictureLimit = qint64(512) * 1024 * 1024;
 // step (as it does right after a push). Whether a state counts as saved stays
 // as it was for the steps kept; a saved state that is dropped leaves none.
 void limitHistory(QUndoStack &stack, qint64 limit = historyPictureLimit);
+
+// The document's history: the steps of its effects, where it stands among them
+// and which state is the one saved. It alone decides whether the document counts
+// as modified: exactly when it stands elsewhere than at the saved state.
+class DocumentHistory : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentHistory(QObject *parent = nullptr);
+
+    // The stack behind Undo and Redo, for their actions.
+    QUndoStack *undoStack() const { return stack; }
+
+    // A new document: no steps. Its state is the saved one, unless it is not what
+    // the file holds (a picture reduced on opening): then no state is saved.
+    void startNew(bool stateIsSaved);
+
+    // An effect has taken the document from `before` to `after` (shown already).
+    // The oldest steps are forgotten beyond historyPictureLimit.
+    void record(const QString &name, DocumentState before, DocumentState after);
+
+    // The document as it is now has been saved.
+    void markSaved();
+
+    bool isModified() const;
+
+signals:
+    // Undo or Redo: the document must take and show this state.
+    void stateToShow(const DocumentState &state);
+    void modifiedChanged(bool modified);
+
+private:
+    QUndoStack *stack;
+};
 
 #endif

@@ -22,6 +22,9 @@ constexpr int dialogUpdateMs = 50;
 
 int partsRunning = 0;
 
+// The long work whose part runs now.
+LongWork *runningWork = nullptr;
+
 } // namespace
 
 LongWork::LongWork(QWidget *parent, const QString &label, bool reportsShare)
@@ -33,11 +36,24 @@ LongWork::LongWork(QWidget *parent, const QString &label, bool reportsShare)
 LongWork::~LongWork()
 {
     delete dialog;
+    emit LongWorkEvents::instance().ended(parent);
 }
 
 bool LongWork::running()
 {
     return partsRunning > 0;
+}
+
+void LongWork::cancelRunning()
+{
+    if (runningWork)
+        runningWork->cancel();
+}
+
+LongWorkEvents &LongWorkEvents::instance()
+{
+    static LongWorkEvents *events = new LongWorkEvents;
+    return *events;
 }
 
 bool LongWork::run(const std::function<void()> &work, double from, double to)
@@ -61,6 +77,8 @@ bool LongWork::run(const std::function<void()> &work, double from, double to)
         loop.quit();
     });
     ++partsRunning;
+    LongWork *const outerWork = runningWork;
+    runningWork = this;
     QApplication::setOverrideCursor(dialog ? Qt::BusyCursor : Qt::WaitCursor);
     std::thread worker([&] {
         try {
@@ -99,6 +117,7 @@ bool LongWork::run(const std::function<void()> &work, double from, double to)
     ::close(endSignal[1]);
     QApplication::restoreOverrideCursor();
     --partsRunning;
+    runningWork = outerWork;
 
     if (failure)
         std::rethrow_exception(failure);
@@ -120,6 +139,7 @@ void LongWork::showDialog()
     shownDialog = true;
     // The window waits, but the dialog takes input.
     QApplication::changeOverrideCursor(Qt::BusyCursor);
+    emit LongWorkEvents::instance().dialogShown(parent);
 }
 
 void LongWork::beginStage(const QString &stageLabel)
@@ -142,4 +162,7 @@ void LongWork::cancel()
 {
     cancelled = true;
     progress->requestStop();
+    // Cancelled from elsewhere than its button, the dialog goes as it would then.
+    if (dialog)
+        dialog->hide();
 }

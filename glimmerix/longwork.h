@@ -4,6 +4,7 @@
 #include "progress.h"
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -47,6 +48,9 @@ public:
     // Whether a part of any long work runs now.
     static bool running();
 
+    // Cancels the long work whose part runs now, as its Cancel button would.
+    static void cancelRunning();
+
 private:
     void showDialog();
     void updateDialog();
@@ -60,6 +64,23 @@ private:
     QPointer<QProgressDialog> dialog;
     bool cancelled = false;
     bool shownDialog = false;
+};
+
+// Tells the windows about the long work over them: when its progress dialog has
+// come up, and when the work has ended (its dialog gone, shown or not).
+class LongWorkEvents : public QObject
+{
+    Q_OBJECT
+
+public:
+    static LongWorkEvents &instance();
+
+signals:
+    void dialogShown(QWidget *parent);
+    void ended(QWidget *parent);
+
+private:
+    LongWorkEvents() = default;
 };
 
 #endif

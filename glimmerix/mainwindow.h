@@ -1,17 +1,17 @@
 #ifndef GLIMMERIX_MAINWINDOW_H
 #define GLIMMERIX_MAINWINDOW_H
 
-#include "effecthistory.h"
+#include "effectframe.h"
 #include "photometadata.h"
 #include "pictureio.h"
+#include "savetarget.h"
 
 #include <QColorSpace>
 #include <QMainWindow>
 #include <QPixmap>
-#include <QSize>
 #include <QString>
 
-#include <functional>
+#include <memory>
 
 class QAction;
 class QCloseEvent;
@@ -28,16 +28,22 @@ class QScrollArea;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
-class QUndoStack;
 class QVBoxLayout;
 class QWidget;
-class LongWork;
+class DocumentHistory;
+class WindowSizer;
 
 // The editor's one window: the image above a tab widget of effect parameters,
 // the File, Edit and Effects menus, and the document (working image, display
 // pixmap, file name and flags). Every command runs to its end (or its Cancel)
 // inside one slot; long work runs off the GUI thread meanwhile (see LongWork).
-class MainWindow : public QMainWindow
+// The window wires: picture files are read and written by pictureio, Save's
+// rules are savetarget's, the history is a DocumentHistory, effects run in an
+// EffectFrame and the window's size follows the picture through a WindowSizer.
+//
+// mainwindow.cpp builds the window, its actions and menus; mainwindow_file.cpp
+// holds the file commands and mainwindow_effects.cpp the effect commands.
+class MainWindow : public QMainWindow, private EffectDocument
 {
     Q_OBJECT
 
@@ -82,72 +88,44 @@ private slots:
     void inputrot(double);
     void inputwaam(double);
     void inputwadl(double);
-    void historyCleanChanged(bool clean);
 
 private:
     void createActions();
     void createMenus();
     void createStatusBar();
+
+    // The one question before every command: whether the window takes one now
+    // (not while long work runs; its entries are disabled meanwhile).
+    bool takesCommands() const;
+    void setCommandsEnabled(bool enabled);
+    void longWorkEnded();
+
+    // File commands
     bool maybeSave();
     pictureio::Outcome openNamedFile(const QString &fileName);
-
-    // A picture file as read, before it becomes the document.
-    struct LoadedPicture
-    {
-        QPixmap pixmap;
-        QColorSpace colorSpace;
-        PhotoMetadata metadata;
-    };
-    pictureio::Outcome loadPicture(LongWork &work, const QString &fileName, LoadedPicture &loaded,
-                                   QString *error);
-    bool adoptPicture(LongWork &work, const QString &fileName, const LoadedPicture &loaded);
-
-    // Which file a name stands for: Save writes only to the file it last read or wrote.
-    // Its device and inode, and its size and modification time, which tell a new
-    // file apart from a removed one whose inode it was given.
-    struct FileIdentity
-    {
-        bool known = false;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedSeconds = 0;
-        qint64 modifiedNanoseconds = 0;
-        bool operator==(const FileIdentity &other) const
-        {
-            return known && other.known && device == other.device && inode == other.inode
-                   && size == other.size && modifiedSeconds == other.modifiedSeconds
-                   && modifiedNanoseconds == other.modifiedNanoseconds;
-        }
-    };
-    static FileIdentity identityOf(const QString &fileName);
-    QString saveAsProposalInsteadOfSave() const;
+    void adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
+                      const PhotoMetadata &metadata, bool reducedOnOpening);
+    savetarget::SavedDocument savedDocument() const;
     bool saveImAsProposing(const QString &proposal);
     bool saveDocumentTo(const QString &fileName, const QString &saved, const QString &notSaved);
     void showSaveFailure(const QString &why, const QString &notSaved);
     void documentSavedAs(const QString &fileName);
     void showSaved(const QString &saved, const QString &metadataNote);
 
-    // The effect frame shared by every effect command.
-    class EffectCommand;
+    // The effect frame's view of the document
+    DocumentState snapshot() const override;
+    void restore(const DocumentState &state) override;
+    void commit(const QString &name, DocumentState before, DocumentState after) override;
+    void tellCancelled(const QString &name) override;
+
+    // The document's picture and its display
     bool refuseWithoutImage();
-    bool computeForEffect(const std::function<void()> &computation);
-    void markChanged();
-    DocumentState documentState() const;
-    void restoreDocumentState(const DocumentState &state);
     void commitWorkingImage(QImage &result);
     void keepColorSpace(QImage &picture) const;
     void showWorkingImage();
-    void fitLabelToImage();
-    void sizeLabelToImage();
+    void restoreDocumentState(const DocumentState &state);
     void commitEffect(QImage &result, const QString &status);
     void showEffectResult(const QString &status);
-    pictureio::Outcome writeImage(const QString &fileName, QString *error, QString *metadataNote);
-
-    // The window grows to show the whole picture, within the screen.
-    void fitWindowToImage();
-    QSize windowSizeShowingWholeImage() const;
-    QSize screenRoomForWindow() const;
 
     friend class MainWindowProbe;
 
@@ -162,8 +140,10 @@ private:
     QString curFile;
     QLabel *labelIm;
     QScrollArea *imageArea;
-    bool isModified;
+    bool isModified = false; // written only by the history's modifiedChanged
     bool isOpened;
+    // consd, consd1, spinBoxC2, sliderC2, spinBoxF2, sliderF2 and newAct belong to
+    // the window's original member list and are kept with it; nothing uses them.
     double consd = 0.0;
     double consd1 = 0.0;
     double gau;
@@ -211,7 +191,7 @@ private:
     QMenu *fileMenu;
     QMenu *effectsMenu;
     QMenu *editMenu;
-    QUndoStack *undoStack;
+    DocumentHistory *history;
     QAction *undoAct;
     QAction *redoAct;
     QAction *newAct = nullptr;
@@ -233,25 +213,20 @@ private:
     // Set by Exit once it has asked about unsaved changes, so that its own
     // closing of the window asks nothing more.
     bool exitConfirmed = false;
-
-    // The outermost effect command running now (sharpening runs the blur inside
-    // it), and whether it has changed the picture: it becomes one step of the history.
-    EffectCommand *runningCommand = nullptr;
-    bool effectChangedPicture = false;
+    // The window was closed while long work ran: it closes once that has ended.
+    bool closeAfterLongWork = false;
 
     // The document is the file curFile reduced on opening: Save must not write
     // it over the original, so it asks for a name as Save As does.
     bool isReducedCopy = false;
     // The file that curFile stood for when it was opened or last saved.
-    FileIdentity savedFile;
+    savetarget::FileIdentity savedFile;
     // The opened file's colour profile and metadata, carried into every save.
     QColorSpace documentColorSpace;
     PhotoMetadata documentMetadata;
 
-    // The window's size as last fitted to the picture, and the least size the
-    // fitting keeps: the size at start, or the one the user gave it by hand.
-    QSize fittedWindowSize;
-    QSize leastWindowSize;
+    std::unique_ptr<EffectFrame> effectFrame;
+    std::unique_ptr<WindowSizer> sizer;
 };
 
 #endif

@@ -12,6 +12,9 @@ namespace effects {
 constexpr Parameter<double> gaussSigma{0.01, 5.0, 0.01, 1.0};
 constexpr double sharpenBlurSigma = 0.7;
 
+// The passes of the blur, as progress counts them: along the rows, then the columns.
+constexpr int gaussPasses = 2;
+
 // Half-width N of the Gaussian window for standard deviation sigma:
 // trunc(float(3 * sigma) + 1), limited to 0..maxGaussHalfWidth (a sigma that is
 // not a positive finite number gives the one-tap window).

@@ -13,6 +13,9 @@ enum StretchChannel {
     StretchRed = 3,
 };
 
+// The passes of the per-channel stretch, as progress counts them: blue, green, red.
+constexpr int channelStretchPasses = StretchRed - StretchBlue + 1;
+
 // One linear contrast stretch: the lowest and highest occupied histogram bins
 // min and max of the measured quantity map onto 0..255 through
 // (value - min) * (255.0 / (max - min)), limited to 0..255 and truncated; channels

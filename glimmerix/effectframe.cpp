@@ -1,0 +1,70 @@
+#include "effectframe.h"
+
+#include "longwork.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <algorithm>
+
+EffectFrame::EffectFrame(QWidget *window, EffectDocument &document)
+    : window(window), document(document)
+{
+}
+
+EffectFrame::~EffectFrame() = default;
+
+bool EffectFrame::compute(const std::function<void()> &computation)
+{
+    if (running)
+        return running->compute(computation);
+    LongWork work(window, QCoreApplication::translate("MainWindow", "Applying effect..."));
+    return work.run(computation);
+}
+
+EffectFrame::Command::Command(EffectFrame &frame, const QString &name, int parts)
+    : frame(frame), name(name), parts(parts), outermost(frame.running == nullptr)
+{
+    if (!outermost)
+        return;
+    frame.running = this;
+    frame.changedPicture = false;
+    before = frame.document.snapshot();
+    work = std::make_unique<LongWork>(frame.window,
+                                      QCoreApplication::translate("MainWindow", "Applying %1...").arg(name));
+}
+
+EffectFrame::Command::~Command()
+{
+    if (!outermost)
+        return;
+    frame.running = nullptr;
+    const bool wasCancelled = work->wasCancelled();
+    // The progress dialog closes before the picture is shown or the history grows.
+    work.reset();
+    if (wasCancelled) {
+        const DocumentState now = frame.document.snapshot();
+        if (now.picture.cacheKey() != before.picture.cacheKey() || now.koefp != before.koefp
+            || now.koefg != before.koefg)
+            frame.document.restore(before);
+        frame.document.tellCancelled(name);
+        return;
+    }
+    if (frame.changedPicture)
+        frame.document.commit(name, std::move(before), frame.document.snapshot());
+}
+
+bool EffectFrame::Command::cancelled() const
+{
+    return frame.running->work->wasCancelled();
+}
+
+bool EffectFrame::Command::compute(const std::function<void()> &computation)
+{
+    Command &outer = *frame.running;
+    if (&outer != this)
+        return outer.compute(computation);
+    Q_ASSERT_X(partsDone < parts, "EffectFrame::Command::compute", "more computations than parts");
+    const int part = std::min(partsDone++, parts - 1);
+    return work->run(computation, double(part) / parts, double(part + 1) / parts);
+}

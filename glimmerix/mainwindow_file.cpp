@@ -1,0 +1,370 @@
+// The editor window's file commands: Open (and opening from outside or by a
+// drop), Save, Save As, Exit and the question about unsaved changes.
+
+#include "mainwindow.h"
+
+#include "effecthistory.h"
+#include "longwork.h"
+#include "mainwindow_shared.h"
+#include "picturefile.h"
+#include "resample.h"
+#include "windowsizer.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <new>
+
+using editorwindow::showBox;
+using editorwindow::statusTimeout;
+using editorwindow::widestOpenedImage;
+
+namespace {
+
+// The local picture file that a drag carries first, or nothing when it carries
+// none (text, a remote address, a file that is no picture).
+QString droppedPictureFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
+        return QString();
+    const QUrl first = data->urls().first();
+    if (!first.isLocalFile())
+        return QString();
+    const QString fileName = first.toLocalFile();
+    if (!QFileInfo(fileName).isFile() || QImageReader::imageFormat(fileName).isEmpty())
+        return QString();
+    return fileName;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Open
+
+void MainWindow::openIm()
+{
+    if (!takesCommands() || (isModified && !maybeSave()))
+        return;
+
+    // A file that does not load is told and another may be chosen; the open
+    // document is replaced only once a file has loaded, so a bad file, a Cancel
+    // or a cancelled retry keeps it as it was.
+    QString fileName = QFileDialog::getOpenFileName(this);
+    while (!fileName.isEmpty() && openNamedFile(fileName) == pictureio::Outcome::Failed)
+        fileName = QFileDialog::getOpenFileName(this);
+}
+
+void MainWindow::openFromOutside(const QString &fileName)
+{
+    openNamedFile(QFileInfo(fileName).absoluteFilePath());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!takesCommands() || droppedPictureFile(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QString fileName = droppedPictureFile(event->mimeData());
+    if (!takesCommands() || fileName.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Opened once the drop has ended: the question and the boxes are modal, and
+    // the program the file came from waits until its drop is done.
+    QMetaObject::invokeMethod(this, [this, fileName] {
+        if (!takesCommands() || (isModified && !maybeSave()))
+            return;
+        openNamedFile(fileName);
+    }, Qt::QueuedConnection);
+}
+
+// Opens a file whose name is known already: no file dialog. The file is read
+// (off the GUI thread) and a picture too wide for editing is reduced before the
+// document is replaced, so that a bad file or a Cancel keeps the document as it
+// was. A file that does not load is told.
+pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
+{
+    if (!takesCommands())
+        return pictureio::Outcome::Stopped;
+    pictureio::PictureFile file;
+    QString whyNot;
+    QPixmap pixmap;
+    QImage working;
+    bool reductionRefused = false;
+    pictureio::Outcome outcome;
+    {
+        LongWork work(this, tr("Opening %1...").arg(QFileInfo(fileName).fileName()));
+        outcome = pictureio::Outcome::Stopped;
+        if (!work.run([&] { outcome = pictureio::readPictureFile(fileName, file, &whyNot); }))
+            outcome = pictureio::Outcome::Stopped;
+        if (outcome == pictureio::Outcome::Done) {
+            // The display is made first and the working image from it, in the display's format.
+            const QColorSpace colorSpace = file.picture.colorSpace();
+            try {
+                pixmap = QPixmap::fromImage(std::move(file.picture));
+            } catch (const std::bad_alloc &) {
+                pixmap = QPixmap();
+            }
+            if (pixmap.isNull()) {
+                whyNot = "There is not enough memory to hold the picture.";
+                outcome = pictureio::Outcome::Failed;
+            } else {
+                working = pixmap.toImage();
+                if (working.colorSpace() != colorSpace)
+                    working.setColorSpace(colorSpace);
+            }
+        }
+        if (outcome == pictureio::Outcome::Done && pixmap.width() > widestOpenedImage) {
+            inputzoo(76800.0 / pixmap.width());
+            const int koef = effects::wholePercent(zoo);
+            QImage smaller;
+            work.beginStage(tr("Reducing %1...").arg(QFileInfo(fileName).fileName()));
+            if (effects::resampleAllowed(working.size(), koef)
+                && !work.run([&] { smaller = effects::resample(working, koef); }))
+                outcome = pictureio::Outcome::Stopped;
+            reductionRefused = smaller.isNull();
+            if (!reductionRefused) {
+                if (smaller.colorSpace() != working.colorSpace())
+                    smaller.setColorSpace(working.colorSpace());
+                working = smaller;
+            }
+        }
+    } // the progress dialog goes before anything else shows
+
+    switch (outcome) {
+    case pictureio::Outcome::Done:
+        adoptPicture(fileName, pixmap, working, file.metadata,
+                     !reductionRefused && pixmap.width() > widestOpenedImage);
+        if (reductionRefused) {
+            showBox("Damn! Image is too big or too small to Zoom!");
+            statusBar()->showMessage(tr("Image wasn't Zoomed"), statusTimeout);
+        }
+        statusBar()->showMessage(tr("Image was Opened"), statusTimeout);
+        break;
+    case pictureio::Outcome::Failed:
+        statusBar()->showMessage(tr("Image wasn't Opened!"), statusTimeout);
+        showBox("Damn! File is incorrect!", QString(), whyNot);
+        break;
+    case pictureio::Outcome::Stopped:
+        statusBar()->showMessage(tr("Opening was cancelled"), statusTimeout);
+        break;
+    }
+    return outcome;
+}
+
+// Makes a picture read from fileName the document, with a new history: the old
+// picture is released, the new one shown. A picture reduced on opening is not
+// what the file holds: no state of its history counts as saved.
+void MainWindow::adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
+                              const PhotoMetadata &metadata, bool reducedOnOpening)
+{
+    if (isOpened) {
+        delete image;
+        delete curImage;
+        labelIm->clear();
+    }
+    image = new QPixmap(pixmap);
+    isOpened = true;
+    labelIm->setPixmap(*image);
+    curFile = fileName;
+    savedFile = savetarget::identityOf(fileName);
+    documentColorSpace = working.colorSpace();
+    documentMetadata = metadata;
+    curImage = new QImage(working);
+    if (reducedOnOpening)
+        showWorkingImage();
+    isReducedCopy = reducedOnOpening && working.size() != pixmap.size();
+    // The window is fitted once, to the picture as it ends up.
+    sizer->showPictureOfSize(curImage->size());
+
+    history->startNew(!reducedOnOpening);
+
+    koefp = 100.0;
+    koefg = 0.0;
+    spinBoxG2->setValue(100.0);
+    spinBoxG1->setValue(0.0);
+
+    repaint();
+}
+
+// ---------------------------------------------------------------------------
+// Save and Save As
+
+savetarget::SavedDocument MainWindow::savedDocument() const
+{
+    return {curFile, savedFile, isReducedCopy, curImage->size()};
+}
+
+bool MainWindow::saveIm()
+{
+    if (!takesCommands())
+        return false;
+    if (!isOpened) {
+        showBox("Damn! You forgot to open Image!!!");
+        statusBar()->showMessage(tr("Image wasn't Saved"), statusTimeout);
+        return false;
+    }
+    if (curFile.isEmpty())
+        return saveImAs();
+    const QString proposal = savetarget::saveAsProposalInsteadOfSave(savedDocument());
+    if (!proposal.isEmpty())
+        return saveImAsProposing(proposal);
+    return saveDocumentTo(curFile, tr("Image was Saved"), tr("Image wasn't Saved"));
+}
+
+bool MainWindow::saveImAs()
+{
+    return saveImAsProposing(QString());
+}
+
+// Save As, with the dialog starting at the proposed name (none: the dialog's own
+// start). Once written, the chosen file is the document's file.
+bool MainWindow::saveImAsProposing(const QString &proposal)
+{
+    if (!takesCommands())
+        return false;
+    if (!isOpened) {
+        showBox("Damn! You forgot to open Image!!!");
+        statusBar()->showMessage(tr("Image wasn't Saved Ass"), statusTimeout);
+        return false;
+    }
+    const QString fileName = QFileDialog::getSaveFileName(this, QString(), proposal);
+    if (fileName.isEmpty())
+        return false;
+
+    // The dialog asks before it replaces a file, but a link that leads nowhere
+    // does not count as a file to it: writing would create the link's target.
+    const QFileInfo chosen(fileName);
+    if (chosen.isSymLink() && !chosen.exists()) {
+        showSaveFailure(QString("%1 is a link to %2, which does not exist. Choose another name.")
+                            .arg(QDir::toNativeSeparators(fileName),
+                                 QDir::toNativeSeparators(chosen.symLinkTarget())),
+                        tr("Image wasn't Saved Ass"));
+        return false;
+    }
+    return saveDocumentTo(fileName, tr("Image was Saved Ass"), tr("Image wasn't Saved Ass"));
+}
+
+// Writes the displayed picture to fileName, off the GUI thread, and tells how it
+// went: `saved` (with a note on metadata left out) once written, then fileName is
+// the document's file; that the save was cancelled; or the failure in a box, with
+// `notSaved` in the status bar.
+bool MainWindow::saveDocumentTo(const QString &fileName, const QString &saved, const QString &notSaved)
+{
+    QImage picture = image->toImage();
+    keepColorSpace(picture);
+    QString error;
+    QString metadataNote;
+    pictureio::Outcome outcome = pictureio::Outcome::Stopped;
+    {
+        // Encoding cannot tell how far it has come: the dialog shows that it is busy.
+        LongWork work(this, tr("Saving %1...").arg(QFileInfo(fileName).fileName()), false);
+        work.run([&, metadata = documentMetadata] {
+            outcome = pictureio::writePictureFile(fileName, picture, metadata, &error, &metadataNote);
+        });
+    }
+    // A Cancel pressed after the file was complete comes too late: it is saved.
+    switch (outcome) {
+    case pictureio::Outcome::Done:
+        documentSavedAs(fileName);
+        showSaved(saved, metadataNote);
+        return true;
+    case pictureio::Outcome::Stopped:
+        statusBar()->showMessage(tr("Saving was cancelled"), statusTimeout);
+        return false;
+    case pictureio::Outcome::Failed:
+        break;
+    }
+    showSaveFailure(error, notSaved);
+    return false;
+}
+
+void MainWindow::showSaveFailure(const QString &why, const QString &notSaved)
+{
+    showBox("Damn! Image wasn't Saved!", QString(), why);
+    statusBar()->showMessage(notSaved, statusTimeout);
+}
+
+// The success text of a save, and what it left out when the metadata could not be kept.
+void MainWindow::showSaved(const QString &saved, const QString &metadataNote)
+{
+    if (metadataNote.isEmpty())
+        statusBar()->showMessage(saved, statusTimeout);
+    else
+        statusBar()->showMessage(tr("%1 without its metadata: %2").arg(saved, metadataNote),
+                                 statusTimeout);
+}
+
+// After a save has written fileName: later Saves write that file, which holds the
+// document as it is now.
+void MainWindow::documentSavedAs(const QString &fileName)
+{
+    curFile = fileName;
+    savedFile = savetarget::identityOf(fileName);
+    isReducedCopy = false;
+    history->markSaved();
+}
+
+// ---------------------------------------------------------------------------
+// Exit and closing
+
+void MainWindow::exit()
+{
+    if (!takesCommands() || (isModified && !maybeSave()))
+        return;
+    showBox("Thank you for using my Program)) Goodbye!!", "Exit");
+    exitConfirmed = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Closed while long work runs: the work is cancelled, and the close goes on
+    // once it has ended (see longWorkEnded).
+    if (!takesCommands()) {
+        closeAfterLongWork = true;
+        LongWork::cancelRunning();
+        event->ignore();
+    } else if (exitConfirmed || !isModified || maybeSave()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool MainWindow::maybeSave()
+{
+    QMessageBox box;
+    box.setText("The document has been modified.");
+    box.setInformativeText("Do you want to save your changes?");
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::SaveAll | QMessageBox::Discard
+                           | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return saveIm();
+    case QMessageBox::SaveAll:
+        return saveImAs();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
