@@ -117,6 +117,8 @@ public:
     QList<SeenDialog> seen;
     // The labels of the progress dialogs that showed, in order.
     QStringList progressLabels;
+    // Called once for each progress dialog, when it has come up.
+    std::function<void(QProgressDialog *)> whenProgressShows;
 
     int pendingAnswers() const { return answers.size() + cancelsAt.size(); }
 
@@ -143,6 +145,8 @@ private:
         answered.append(dialog);
         if (progress) {
             progressLabels.append(progress->labelText());
+            if (whenProgressShows)
+                whenProgressShows(progress);
             if (!cancelsAt.isEmpty())
                 cancelling = progress;
             return;

@@ -1084,6 +1084,25 @@ private slots:
         probe->run("exit");
         QCOMPARE(driver->lastSeen().title, QString("Exit"));
     }
+
+    // Ctrl+Shift+S saves under a new name on every desktop, also where the
+    // platform has no key for Save As (here, offscreen).
+    void ctrlShiftSSavesAs()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        open(writeImage("keys.png", testimages::photoLikeImage(32, 24, 3)));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QString copy = path("keys-copy.png");
+        QFile::remove(copy);
+        driver->chooseFile(copy);
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(driver->pendingAnswers(), 0);
+        QCOMPARE(driver->lastSeen().kind, QString("file"));
+        QCOMPARE(probe->curFile(), copy);
+        QCOMPARE(probe->status(), QString("Image was Saved Ass"));
+    }
 };
 
 QTEST_MAIN(TestDocument)

@@ -270,6 +270,21 @@ private slots:
         QCOMPARE(probe->curImage()->size(), QSize(768, 50));
     }
 
+    // A picture that fits, opened after a reduced one without an effect between,
+    // has its opened state as the saved one: undoing back to it leaves nothing unsaved.
+    void openedStateSavedAfterReducedOpening()
+    {
+        openDiscarding(picture("wide.png", 1536, 100, 6));
+        QVERIFY(probe->isModified());
+        openDiscarding(picture("fits.png", 40, 30, 9));
+        QVERIFY(!probe->isModified());
+        probe->run("grayworld");
+        QVERIFY(probe->isModified());
+        undoAction()->trigger();
+        QVERIFY(!probe->isModified());
+        QVERIFY(history()->isClean());
+    }
+
     // Open starts a new, empty history; an Open that fails or is cancelled keeps it.
     void openStartsNewHistory()
     {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
@@ -63,9 +64,34 @@ private slots:
     void completedEffectAfterTheDialog();
     void cancelledSaveKeepsTheOldFile();
     void cancelledOpenKeepsTheDocument();
+    void entriesDisabledWhileWorkShows_data();
+    void entriesDisabledWhileWorkShows();
+    void closingDuringWorkCancelsItThenCloses();
+    void refusedReductionLeavesNoProgressDialog();
 
 private:
     QTemporaryDir dir;
+
+    // The entries that start commands, as the user sees them: the File, Edit and
+    // Effects menus and the Apply buttons. Each is named with its state.
+    QStringList commandEntries() const
+    {
+        QStringList entries;
+        for (QAction *menu : window->menuBar()->actions())
+            if (menu->menu())
+                entries << QString("%1 %2").arg(menu->text(), menu->isEnabled() ? "on" : "off");
+        for (const char *name : {"butH", "butM", "butF1", "butG1", "butG", "butG2", "butW"})
+            entries << QString("%1 %2").arg(name, probe->button(name)->isEnabled() ? "on" : "off");
+        return entries;
+    }
+    static QStringList allEntries(const char *state)
+    {
+        QStringList entries;
+        for (const char *name : {"&File", "&Edit", "&Effects", "butH", "butM", "butF1", "butG1",
+                                 "butG", "butG2", "butW"})
+            entries << QString("%1 %2").arg(name, state);
+        return entries;
+    }
 
     QUndoStack *history() const { return window->findChild<QUndoStack *>(); }
 
@@ -308,6 +334,90 @@ void TestLongCommands::cancelledOpenKeepsTheDocument()
     QCOMPARE(probe->curImage()->size(),
              effects::resampledSize(bigSize, effects::wholePercent(76800.0 / bigSize.width())));
     QCOMPARE(probe->status(), QString("Image was Opened"));
+}
+
+void TestLongCommands::entriesDisabledWhileWorkShows_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("run to its end") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+void TestLongCommands::entriesDisabledWhileWorkShows()
+{
+    QFETCH(bool, cancel);
+    openBigPicture();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(commandEntries(), allEntries("on"));
+    QStringList whileShown;
+    driver->whenProgressShows = [&](QProgressDialog *) { whileShown = commandEntries(); };
+    if (cancel)
+        driver->cancelProgress();
+    setParameter("inputmed", 9);
+    probe->run("median");
+
+    QCOMPARE(whileShown, allEntries("off"));
+    QCOMPARE(commandEntries(), allEntries("on"));
+    QCOMPARE(probe->status(), cancel ? QString("Median was cancelled") : QString("Image was Medianed"));
+}
+
+void TestLongCommands::closingDuringWorkCancelsItThenCloses()
+{
+    openBigPicture();
+    if (QTest::currentTestFailed())
+        return;
+    const DocumentSnapshot before = snapshot();
+    QVERIFY(before.modified);
+    driver->whenProgressShows = [this](QProgressDialog *) { window->close(); };
+    // Then the question about unsaved changes, as any close of a modified document.
+    driver->press(QMessageBox::Cancel);
+    setParameter("inputmed", 9);
+    probe->run("median");
+
+    compareWith(before);
+    QCOMPARE(probe->status(), QString("Median was cancelled"));
+    QTRY_COMPARE(driver->pendingAnswers(), 0);
+    QCOMPARE(driver->lastSeen().text, QString("The document has been modified."));
+    // Cancel in the question keeps the window; Discard in the next one closes it.
+    QVERIFY(window->isVisible());
+    driver->whenProgressShows = nullptr;
+    driver->press(QMessageBox::Discard);
+    window->close();
+    QVERIFY(!window->isVisible());
+}
+
+void TestLongCommands::refusedReductionLeavesNoProgressDialog()
+{
+    // Too wide to be reduced to the editing size (a whole percent of 0), and long
+    // enough to read that the progress dialog comes up.
+    const QString pano = dir.filePath("pano.png");
+    {
+        QImage wide(80000, 1300, QImage::Format_RGB32);
+        for (int y = 0; y < wide.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(wide.scanLine(y));
+            for (int x = 0; x < wide.width(); ++x)
+                line[x] = qRgb(x * 7 + y, x ^ y, y * 3 + x / 5);
+        }
+        QImageWriter writer(pano);
+        writer.setCompression(0);
+        QVERIFY(writer.write(wide));
+    }
+    bool progressUnderTheBox = true;
+    driver->chooseFile(pano).then([&](QWidget *box) {
+        progressUnderTheBox = false;
+        for (QProgressDialog *progress : window->findChildren<QProgressDialog *>())
+            progressUnderTheBox = progressUnderTheBox || progress->isVisible();
+        static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+    });
+    probe->run("openIm");
+
+    QCOMPARE(driver->lastSeen().text, QString("Damn! Image is too big or too small to Zoom!"));
+    QVERIFY(!progressUnderTheBox);
+    QCOMPARE(probe->curFile(), pano);
+    QCOMPARE(probe->curImage()->size(), QSize(80000, 1300));
+    if (driver->progressLabels.isEmpty())
+        QSKIP("the file was read before the progress dialog's delay: nothing could outlive it");
 }
 
 QTEST_MAIN(TestLongCommands)

@@ -364,9 +364,12 @@ private slots:
                 found = action;
         QVERIFY(found);
         QCOMPARE(found->statusTip(), statusTip);
-        const QList<QKeySequence> expected = standardKey < 0
+        QList<QKeySequence> expected = standardKey < 0
             ? QList<QKeySequence>()
             : QKeySequence::keyBindings(QKeySequence::StandardKey(standardKey));
+        // Where the platform gives Save As no key (here, offscreen: none), it gets Ctrl+Shift+S.
+        if (standardKey == int(QKeySequence::SaveAs) && expected.isEmpty())
+            expected = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
         QCOMPARE(found->shortcuts(), expected);
     }
 
@@ -400,8 +403,7 @@ private slots:
             "gauss()", "median()", "grayworld()", "harshnes()", "waves()",
             "wash(QImage*,int,int,int,double*,bool)", "linear()", "inchannel()",
             "extension(QImage*,int)", "inputmed(int)", "inputgau(double)", "inputsha(double)",
-            "inputzoo(double)", "inputrot(double)", "inputwaam(double)", "inputwadl(double)",
-            "historyCleanChanged(bool)"};
+            "inputzoo(double)", "inputrot(double)", "inputwaam(double)", "inputwadl(double)"};
         QStringList declared;
         for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
