@@ -11,13 +11,11 @@
 #include "windowsizer.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -42,9 +40,7 @@ QString droppedPictureFile(const QMimeData *data)
     if (!first.isLocalFile())
         return QString();
     const QString fileName = first.toLocalFile();
-    if (!QFileInfo(fileName).isFile() || QImageReader::imageFormat(fileName).isEmpty())
-        return QString();
-    return fileName;
+    return pictureio::isPictureFile(fileName) ? fileName : QString();
 }
 
 } // namespace
@@ -249,14 +245,9 @@ bool MainWindow::saveImAsProposing(const QString &proposal)
     if (fileName.isEmpty())
         return false;
 
-    // The dialog asks before it replaces a file, but a link that leads nowhere
-    // does not count as a file to it: writing would create the link's target.
-    const QFileInfo chosen(fileName);
-    if (chosen.isSymLink() && !chosen.exists()) {
-        showSaveFailure(QString("%1 is a link to %2, which does not exist. Choose another name.")
-                            .arg(QDir::toNativeSeparators(fileName),
-                                 QDir::toNativeSeparators(chosen.symLinkTarget())),
-                        tr("Image wasn't Saved Ass"));
+    const QString refused = savetarget::refusedSaveName(fileName);
+    if (!refused.isEmpty()) {
+        showSaveFailure(refused, tr("Image wasn't Saved Ass"));
         return false;
     }
     return saveDocumentTo(fileName, tr("Image was Saved Ass"), tr("Image wasn't Saved Ass"));

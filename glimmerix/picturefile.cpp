@@ -2,10 +2,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <new>
 
 namespace pictureio {
+
+bool isPictureFile(const QString &fileName)
+{
+    return QFileInfo(fileName).isFile() && !QImageReader::imageFormat(fileName).isEmpty();
+}
 
 Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *error)
 {

@@ -30,6 +30,15 @@ bool hasWriterFor(const QString &fileName)
     return !suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix);
 }
 
+QString refusedSaveName(const QString &fileName)
+{
+    const QFileInfo chosen(fileName);
+    if (chosen.isSymLink() && !chosen.exists())
+        return QString("%1 is a link to %2, which does not exist. Choose another name.")
+            .arg(QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(chosen.symLinkTarget()));
+    return QString();
+}
+
 QString saveAsProposalInsteadOfSave(const SavedDocument &document)
 {
     const QFileInfo original(document.fileName);

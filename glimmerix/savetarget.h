@@ -37,6 +37,11 @@ FileIdentity identityOf(const QString &fileName);
 // Whether a file of this name's format can be written (its suffix has a writer).
 bool hasWriterFor(const QString &fileName);
 
+// Why a name chosen in the save dialog must not be written, or nothing. The
+// dialog asks before it replaces a file, but a link that leads nowhere does not
+// count as a file to it: writing would create the link's target.
+QString refusedSaveName(const QString &fileName);
+
 // The document as Save finds it.
 struct SavedDocument
 {

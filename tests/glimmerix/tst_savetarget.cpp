@@ -157,6 +157,32 @@ private slots:
         QCOMPARE(savetarget::saveAsProposalInsteadOfSave(document), proposed.isEmpty() ? QString() : path(proposed));
     }
 
+    // Only a link that leads nowhere is refused by name: the dialog has asked
+    // about every name that stands for a file.
+    void refusedNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("linkTo"); // "" for no link
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("existing file") << "photo.png" << "" << false;
+        QTest::newRow("new name") << "new.png" << "" << false;
+        QTest::newRow("link to a file") << "link.png" << "other.png" << false;
+        QTest::newRow("link that leads nowhere") << "link.png" << "gone.png" << true;
+    }
+    void refusedNames()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, linkTo);
+        QFETCH(bool, refused);
+        if (!linkTo.isEmpty())
+            QVERIFY(QFile::link(path(linkTo), path(file)));
+        const QString why = savetarget::refusedSaveName(path(file));
+        QCOMPARE(!why.isEmpty(), refused);
+        if (refused)
+            QCOMPARE(why, QString("%1 is a link to %2, which does not exist. Choose another name.")
+                              .arg(path(file), path(linkTo)));
+    }
+
     void writers_data()
     {
         QTest::addColumn<QString>("file");
