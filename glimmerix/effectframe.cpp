@@ -3,6 +3,7 @@
 #include "longwork.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QWidget>
 
 #include <algorithm>
@@ -64,7 +65,9 @@ bool EffectFrame::Command::compute(const std::function<void()> &computation)
     Command &outer = *frame.running;
     if (&outer != this)
         return outer.compute(computation);
-    Q_ASSERT_X(partsDone < parts, "EffectFrame::Command::compute", "more computations than parts");
+    if (partsDone >= parts)
+        qWarning("%s runs more computations than its %d parts: its last part is shown again",
+                 qPrintable(name), parts);
     const int part = std::min(partsDone++, parts - 1);
     return work->run(computation, double(part) / parts, double(part + 1) / parts);
 }
