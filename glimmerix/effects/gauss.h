@@ -26,6 +26,9 @@ QVector<double> gaussWindow(double sigma);
 // The direction of one pass: along the rows (taps run along x) or the columns.
 enum class BlurAxis { Rows, Columns };
 
+// The passes of a whole blur, for progress: the rows, then the columns.
+constexpr int gaussPasses = 2;
+
 // Both passes: rows first, then columns. Result: RGB32.
 QImage gaussBlur(const QImage &source, double sigma);
 

@@ -1,6 +1,7 @@
 #ifndef GLIMMERIX_EFFECTS_SHARPEN_H
 #define GLIMMERIX_EFFECTS_SHARPEN_H
 
+#include "gauss.h"
 #include "parameter.h"
 
 #include <QImage>
@@ -9,6 +10,9 @@ namespace effects {
 
 // The strength the editor offers (it blurs with gauss.h's sharpenBlurSigma first).
 constexpr Parameter<double> sharpenStrength{0.0, 3.0, 0.01, 0.0};
+
+// The passes of the editor's sharpening, for progress: the blur's, then the sharpening.
+constexpr int sharpenPasses = gaussPasses + 1;
 
 // Whether an image of this format stores every opaque colour qRgb(r, g, b) exactly,
 // so that pixel() gives back the very word that was written: the 32-bit, 24-bit,

@@ -26,6 +26,9 @@ QImage stretch(const QImage &source, StretchChannel channel);
 QImage linearStretch(const QImage &source);
 QImage channelStretch(const QImage &source);
 
+// The passes of channelStretch(), for progress: the stretches of blue, green and red.
+constexpr int channelStretchPasses = 3;
+
 // The editor's extension slot, as an adapter over stretch(): writes every pixel
 // of target, an RGB32 image of the source's size (a target of another size or
 // format, or one that shares its pixels, is replaced by a new one; target may be
