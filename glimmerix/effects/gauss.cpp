@@ -438,7 +438,7 @@ void wash(const QImage &source, QImage &target, int lines, int length, int halfW
 QImage gaussBlur(const QImage &source, double sigma)
 {
     const QVector<double> window = gaussWindow(sigma);
-    ProgressStages passes(2);
+    ProgressStages passes(gaussPasses);
     passes.next();
     const QImage rows = gaussPass(source, window, BlurAxis::Rows);
     passes.next();

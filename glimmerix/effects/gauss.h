@@ -12,9 +12,6 @@ namespace effects {
 constexpr Parameter<double> gaussSigma{0.01, 5.0, 0.01, 1.0};
 constexpr double sharpenBlurSigma = 0.7;
 
-// The passes of the blur, as progress counts them: along the rows, then the columns.
-constexpr int gaussPasses = 2;
-
 // Half-width N of the Gaussian window for standard deviation sigma:
 // trunc(float(3 * sigma) + 1), limited to 0..maxGaussHalfWidth (a sigma that is
 // not a positive finite number gives the one-tap window).
@@ -28,6 +25,9 @@ QVector<double> gaussWindow(double sigma);
 
 // The direction of one pass: along the rows (taps run along x) or the columns.
 enum class BlurAxis { Rows, Columns };
+
+// The passes of a whole blur, for progress: the rows, then the columns.
+constexpr int gaussPasses = 2;
 
 // Both passes: rows first, then columns. Result: RGB32.
 QImage gaussBlur(const QImage &source, double sigma);

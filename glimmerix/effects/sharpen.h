@@ -11,7 +11,7 @@ namespace effects {
 // The strength the editor offers (it blurs with gauss.h's sharpenBlurSigma first).
 constexpr Parameter<double> sharpenStrength{0.0, 3.0, 0.01, 0.0};
 
-// The passes of sharpening, as progress counts them: the blur's, then its own.
+// The passes of the editor's sharpening, for progress: the blur's, then the sharpening.
 constexpr int sharpenPasses = gaussPasses + 1;
 
 // Whether an image of this format stores every opaque colour qRgb(r, g, b) exactly,

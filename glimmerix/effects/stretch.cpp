@@ -167,7 +167,7 @@ QImage linearStretch(const QImage &source)
 
 QImage channelStretch(const QImage &source)
 {
-    ProgressStages channels(3);
+    ProgressStages channels(channelStretchPasses);
     channels.next();
     const QImage blue = stretch(source, StretchBlue);
     channels.next();

@@ -13,9 +13,6 @@ enum StretchChannel {
     StretchRed = 3,
 };
 
-// The passes of the per-channel stretch, as progress counts them: blue, green, red.
-constexpr int channelStretchPasses = StretchRed - StretchBlue + 1;
-
 // One linear contrast stretch: the lowest and highest occupied histogram bins
 // min and max of the measured quantity map onto 0..255 through
 // (value - min) * (255.0 / (max - min)), limited to 0..255 and truncated; channels
@@ -28,6 +25,9 @@ QImage stretch(const QImage &source, StretchChannel channel);
 // the three stretches of blue, green and red one after the other.
 QImage linearStretch(const QImage &source);
 QImage channelStretch(const QImage &source);
+
+// The passes of channelStretch(), for progress: the stretches of blue, green and red.
+constexpr int channelStretchPasses = 3;
 
 // The editor's extension slot, as an adapter over stretch(): writes every pixel
 // of target, an RGB32 image of the source's size (a target of another size or

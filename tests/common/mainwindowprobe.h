@@ -16,6 +16,7 @@
 #include <QMetaObject>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QTest>
 
 class MainWindowProbe
 {
@@ -66,17 +67,39 @@ public:
 
     QString status() const { return w.statusBar()->currentMessage(); }
 
-    // Runs a slot by name through the meta-object, as a connection would.
-    void run(const char *slot) { QMetaObject::invokeMethod(&w, slot); }
-    bool runForResult(const char *slot)
+    // Runs a slot by name through the meta-object, as a connection would. A slot the
+    // window does not have (a misspelt name, or one that takes arguments or returns
+    // another type) fails the calling test at the line of the call, which goes on as
+    // after QTest::qFail(); outside a test (the window benchmark) it ends the program.
+    void run(const char *slot, const char *file = __builtin_FILE(), int line = __builtin_LINE())
+    {
+        if (!QMetaObject::invokeMethod(&w, slot))
+            failToInvoke(slot, "void", file, line);
+    }
+    // The same for Save and Save As, which return whether the picture was written;
+    // false where the slot could not be run.
+    bool runForResult(const char *slot, const char *file = __builtin_FILE(), int line = __builtin_LINE())
     {
         bool result = false;
-        QMetaObject::invokeMethod(&w, slot, Q_RETURN_ARG(bool, result));
+        if (!QMetaObject::invokeMethod(&w, slot, Q_RETURN_ARG(bool, result))) {
+            failToInvoke(slot, "bool", file, line);
+            return false;
+        }
         return result;
     }
 
 private:
     MainWindow &w;
+
+    static void failToInvoke(const char *slot, const char *returnType, const char *file, int line)
+    {
+        const QByteArray message = QByteArray("the window has no slot ") + returnType + ' ' + slot
+            + "() to run";
+        if (QTest::currentTestFunction())
+            QTest::qFail(message.constData(), file, line);
+        else
+            qFatal("%s:%d: %s", file, line, message.constData());
+    }
 };
 
 #endif

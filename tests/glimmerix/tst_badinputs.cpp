@@ -7,6 +7,7 @@
 // exactly as it was; a file that loads replaces it. Memory stays bounded.
 
 #include "editortest.h"
+#include "testcopy.h"
 #include "testimages.h"
 
 #include "median.h"
@@ -18,7 +19,6 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,15 +41,11 @@ qint64 peakMemoryMiB()
     return qint64(usage.ru_maxrss) / 1024;
 }
 
-// Set in the environment of a copy of this test that runs one case on its own: as
-// an unprivileged user ("unprivileged"), with little address space ("memory"), or
-// one file of the corpus with its memory measured ("corpus").
-constexpr char childVariable[] = "GLIMMERIX_TEST_CHILD";
-
-QByteArray childKind() { return qgetenv(childVariable); }
-
 } // namespace
 
+// Some cases run again in a copy of this test (testcopy.h): as the user nobody, with
+// little address space ("memory"), or one file of the corpus alone, its memory
+// measured ("corpus").
 class TestBadInputs : public EditorTest
 {
     Q_OBJECT
@@ -107,7 +103,7 @@ private slots:
         QVERIFY(dir.isValid());
         QApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(testimages::photoLikeImage(40, 30, 1).save(good()));
-        if (childKind() == "unprivileged")
+        if (testcopy::isUnprivilegedCopy())
             return; // that copy runs one case, which needs no corpus (and may not read it)
         corpus = QDir(QFINDTESTDATA("../data/badinputs")).canonicalPath();
         QVERIFY2(!corpus.isEmpty(), "the corpus tests/data/badinputs is missing");
@@ -116,7 +112,7 @@ private slots:
     void init()
     {
         startEditor(Window::Shown);
-        if (childKind().isEmpty())
+        if (testcopy::kind().isEmpty())
             openModifiedDocument(); // a child's case opens its own
     }
 
@@ -171,17 +167,13 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QSize, opened);
         QVERIFY2(QFileInfo::exists(file), qPrintable(file));
-        if (childKind().isEmpty()) {
+        if (testcopy::kind().isEmpty()) {
             // Each file in a copy of this test of its own: the peak it reaches is
             // then this file's, whichever rows ran before.
-            const QString row = QString::fromUtf8(QTest::currentDataTag());
             QProcess child;
-            const QString output = runChild(child, "corpus", QCoreApplication::applicationFilePath(),
-                                            {"corpusFile:" + row});
-            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                     qPrintable(output));
-            QVERIFY2(output.contains(QString("PASS   : TestBadInputs::corpusFile(%1)").arg(row)),
-                     qPrintable(output));
+            const QString output = testcopy::run(child, "corpus", QCoreApplication::applicationFilePath(),
+                                                 {testcopy::currentCase()});
+            testcopy::verifyPassed(*this, child, output);
             return;
         }
         openModifiedDocument();
@@ -288,13 +280,13 @@ private slots:
     }
 
     // A valid picture that the user may not read. Run as root, the test runs
-    // this case again in a copy of itself as the user nobody (through setpriv),
-    // since root reads every file.
+    // this case again in a copy of itself as the user nobody, since root reads
+    // every file.
     void unreadableFile()
     {
-        const bool child = childKind() == "unprivileged";
+        const bool child = testcopy::isUnprivilegedCopy();
         if (geteuid() == 0 && !child) {
-            runAsUnprivilegedUser("unreadableFile");
+            testcopy::runAsUnprivilegedUser(*this);
             return;
         }
         if (child)
@@ -305,8 +297,7 @@ private slots:
         QVERIFY(testimages::photoLikeImage(12, 10, 2).save(file));
         QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
         QFile check(file);
-        if (check.open(QIODevice::ReadOnly))
-            QSKIP("this user can read a file without read permission");
+        QVERIFY2(!check.open(QIODevice::ReadOnly), "this user can read a file without read permission");
         openAndExpectRefusal(file);
     }
 
@@ -317,7 +308,7 @@ private slots:
     void hugeLengthWithLittleMemory()
     {
         const QString file = QDir(corpus).filePath("icns-huge-length.icns");
-        if (childKind() == "memory") {
+        if (testcopy::kind() == "memory") {
             openModifiedDocument();
             openAndExpectRefusal(file);
             return;
@@ -330,60 +321,9 @@ private slots:
             const rlimit limit {rlim_t(2) << 30, rlim_t(2) << 30};
             setrlimit(RLIMIT_AS, &limit);
         });
-        const QString output = runChild(child, "memory", QCoreApplication::applicationFilePath(),
-                                        {"hugeLengthWithLittleMemory"});
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 qPrintable(output));
-        QVERIFY2(output.contains("PASS   : TestBadInputs::hugeLengthWithLittleMemory()"),
-                 qPrintable(output));
-    }
-
-private:
-    // Runs program (this test again, or a wrapper that starts it) with the test
-    // functions given, as a child of the kind given; returns what it printed.
-    QString runChild(QProcess &child, const QByteArray &kind, const QString &program,
-                     const QStringList &arguments, const QString &home = QString())
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(childVariable, QString::fromLatin1(kind));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        if (!home.isEmpty()) {
-            environment.insert("HOME", home);
-            environment.insert("TMPDIR", home);
-            environment.insert("XDG_CONFIG_HOME", home + "/.config");
-            environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
-        }
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(program, arguments);
-        if (!child.waitForFinished(300000))
-            child.kill();
-        return QString::fromLocal8Bit(child.readAll());
-    }
-
-    void runAsUnprivilegedUser(const char *testFunction)
-    {
-        const QString setpriv = QStandardPaths::findExecutable("setpriv");
-        if (setpriv.isEmpty())
-            QSKIP("running as root and setpriv is not installed: cannot drop to an unprivileged user");
-        // The child needs a home and a temporary folder of its own that it may write.
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        QVERIFY(chmod(QFile::encodeName(home.path()).constData(), 0777) == 0);
-
-        const QStringList dropPrivileges = {"--reuid=65534", "--regid=65534", "--clear-groups"};
-        const QString self = QCoreApplication::applicationFilePath();
-        if (QProcess::execute(setpriv, dropPrivileges + QStringList{"test", "-x", self}) != 0)
-            QSKIP("the user nobody may not run this test's executable (its folder is closed to "
-                  "other users): the unreadable-file case is not run");
-
-        QProcess child;
-        const QString output = runChild(child, "unprivileged", setpriv,
-                                        dropPrivileges + QStringList{self, testFunction}, home.path());
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 qPrintable(output));
-        QVERIFY2(output.contains(QString("PASS   : TestBadInputs::%1()").arg(testFunction)),
-                 qPrintable(output));
+        const QString output = testcopy::run(child, "memory", QCoreApplication::applicationFilePath(),
+                                             {testcopy::currentCase()});
+        testcopy::verifyPassed(*this, child, output);
     }
 };
 

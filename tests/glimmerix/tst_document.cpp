@@ -5,6 +5,7 @@
 
 #include "editortest.h"
 #include "photofixtures.h"
+#include "testcopy.h"
 #include "testimages.h"
 
 #include "resample.h"
@@ -17,11 +18,14 @@
 #include <QDropEvent>
 #include <QImageReader>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTransform>
+
+#include <unistd.h>
 
 namespace {
 
@@ -397,25 +401,41 @@ private slots:
         QVERIFY(!QFileInfo::exists(openDir.path()));
     }
 
+    // A folder the user may not write into: Save As is refused there, and nothing
+    // is left in it. Root writes into every folder: run as root, the test runs this
+    // case again in a copy of itself as the user nobody.
     void failedSaveIntoReadOnlyFolder()
     {
+        const bool copy = testcopy::isUnprivilegedCopy();
+        if (geteuid() == 0 && !copy) {
+            testcopy::runAsUnprivilegedUser(*this);
+            return;
+        }
         QTemporaryDir saveDir;
-        QFile::setPermissions(saveDir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        QFile probeFile(saveDir.filePath("probe"));
-        if (probeFile.open(QIODevice::WriteOnly)) {
-            probeFile.remove();
-            QFile::setPermissions(saveDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner);
-            QSKIP("this user can write into read-only folders (running as root)");
+        QVERIFY(saveDir.isValid());
+        const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+        QVERIFY(QFile::setPermissions(saveDir.path(), readOnly));
+        // Writable again for the last check and for the removal, however the case ends.
+        const auto makeWritable = [&saveDir, readOnly] {
+            QFile::setPermissions(saveDir.path(), readOnly | QFileDevice::WriteOwner);
+        };
+        const auto restore = qScopeGuard(makeWritable);
+        {
+            QFile probeFile(saveDir.filePath("probe"));
+            const bool written = probeFile.open(QIODevice::WriteOnly);
+            if (written)
+                probeFile.remove();
+            QVERIFY2(!written, copy ? "the copy run as the user nobody can write into a read-only folder"
+                                    : "this user can write into a read-only folder");
         }
         open(path("small.png"));
         modify();
         driver->chooseFile(saveDir.filePath("picture.png")).press();
         QVERIFY(!probe->runForResult("saveImAs"));
         QCOMPARE(driver->lastSeen().text, QString("Damn! Image wasn't Saved!"));
+        QCOMPARE(probe->status(), QString("Image wasn't Saved Ass"));
         QVERIFY(probe->isModified());
-        QFile::setPermissions(saveDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner);
+        makeWritable();
         QVERIFY(folderEntries(saveDir.path()).isEmpty());
     }
 

@@ -115,9 +115,9 @@ private:
     void setParameter(const char *slot, double value)
     {
         if (qstrcmp(slot, "inputmed") == 0)
-            QMetaObject::invokeMethod(window, slot, Q_ARG(int, int(value)));
+            QVERIFY(QMetaObject::invokeMethod(window, slot, Q_ARG(int, int(value))));
         else
-            QMetaObject::invokeMethod(window, slot, Q_ARG(double, value));
+            QVERIFY(QMetaObject::invokeMethod(window, slot, Q_ARG(double, value)));
     }
 
     DocumentSnapshot snapshot() const

@@ -124,29 +124,84 @@ private slots:
         }
     }
 
+    // The help and the version are printed with or without a display. "none": no
+    // display, and the X11 platform asked for, which then cannot start.
     void helpAndVersion_data()
     {
-        QTest::addColumn<QString>("option");
-        QTest::addColumn<QString>("answer");
-        QTest::newRow("version") << "--version" << "glimmerix " GLIMMERIX_VERSION;
-        QTest::newRow("help") << "--help" << "Usage: ";
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("answer");      // how standard output begins
+        QTest::addColumn<QStringList>("mentions"); // what else it says
+        const QString version = "glimmerix " GLIMMERIX_VERSION "\n";
+        const QString usage = "Usage: " GLIMMERIX_PROGRAM " [options] [file]\n";
+        const QStringList help = {"Glimmerix, a small image editor.", "--help-all", "--version", "[file]"};
+        const QStringList helpAll = help + QStringList{"--platform <platformName", "--qwindowtitle"};
+
+        for (const QString &display : {QString("offscreen"), QString("none")}) {
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::addRow("%s, display %s", name, qPrintable(display));
+            };
+            row("--version") << QStringList{"--version"} << display << version << QStringList();
+            row("-v") << QStringList{"-v"} << display << version << QStringList();
+            row("--help") << QStringList{"--help"} << display << usage << help;
+            row("-h") << QStringList{"-h"} << display << usage << help;
+            row("--help-all") << QStringList{"--help-all"} << display << usage << helpAll;
+            row("after a file") << QStringList{"picture.png", "--version"} << display << version
+                                << QStringList();
+            row("after a toolkit option") << QStringList{"-qwindowtitle", "Title", "--help"} << display
+                                          << usage << help;
+            // The platform named is not needed for printing, and cannot start without a display.
+            row("after a platform") << QStringList{"-platform", "xcb", "--version"} << display
+                                    << version << QStringList();
+        }
     }
     void helpAndVersion()
     {
-        QFETCH(QString, option);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, display);
         QFETCH(QString, answer);
+        QFETCH(QStringList, mentions);
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        if (display == "none") {
+            environment.remove("DISPLAY");
+            environment.remove("WAYLAND_DISPLAY");
+            environment.insert("QT_QPA_PLATFORM", "xcb");
+        } else {
+            environment.insert("QT_QPA_PLATFORM", display);
+        }
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(GLIMMERIX_PROGRAM), {option});
+        process.start(QStringLiteral(GLIMMERIX_PROGRAM), arguments);
+        QVERIFY(process.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                 qPrintable(QString("exit code %1: %2").arg(process.exitCode()).arg(errors)));
+        QVERIFY2(output.startsWith(answer), qPrintable(output));
+        for (const QString &mention : mentions)
+            QVERIFY2(output.contains(mention), qPrintable(mention + " is missing from: " + output));
+    }
+
+    // The help or the version given as the value of a toolkit option is no request
+    // to print: where there is no display for the window the command line then asks
+    // for, that is told, and the program ends with an error.
+    void printOptionAsAValueWithoutDisplay()
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(GLIMMERIX_PROGRAM), {"-qwindowtitle", "--version"});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-        const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
-        QVERIFY2(output.startsWith(answer), qPrintable(output));
-        if (option == "--help")
-            QVERIFY(output.contains("[file]"));
+        QCOMPARE(process.exitCode(), 2);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        const QByteArray errors = process.readAllStandardError();
+        QVERIFY2(errors.endsWith("\nglimmerix: --version was read as the value of the option before it\n")
+                     || errors == "glimmerix: --version was read as the value of the option before it\n",
+                 errors.constData());
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "mainwindowprobe.h"
 #include "modaldriver.h"
+#include "testcopy.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QScrollArea>
 #include <QTest>
@@ -425,13 +427,13 @@ private slots:
     // Parameter slots store their argument and nothing else, also when called by name.
     void parameterSlotsByName()
     {
-        QMetaObject::invokeMethod(window, "inputmed", Q_ARG(int, 6));
-        QMetaObject::invokeMethod(window, "inputgau", Q_ARG(double, 0.25));
-        QMetaObject::invokeMethod(window, "inputsha", Q_ARG(double, 1.5));
-        QMetaObject::invokeMethod(window, "inputzoo", Q_ARG(double, 12.5));
-        QMetaObject::invokeMethod(window, "inputrot", Q_ARG(double, -90.0));
-        QMetaObject::invokeMethod(window, "inputwaam", Q_ARG(double, 3.0));
-        QMetaObject::invokeMethod(window, "inputwadl", Q_ARG(double, 7.0));
+        QVERIFY(QMetaObject::invokeMethod(window, "inputmed", Q_ARG(int, 6)));
+        QVERIFY(QMetaObject::invokeMethod(window, "inputgau", Q_ARG(double, 0.25)));
+        QVERIFY(QMetaObject::invokeMethod(window, "inputsha", Q_ARG(double, 1.5)));
+        QVERIFY(QMetaObject::invokeMethod(window, "inputzoo", Q_ARG(double, 12.5)));
+        QVERIFY(QMetaObject::invokeMethod(window, "inputrot", Q_ARG(double, -90.0)));
+        QVERIFY(QMetaObject::invokeMethod(window, "inputwaam", Q_ARG(double, 3.0)));
+        QVERIFY(QMetaObject::invokeMethod(window, "inputwadl", Q_ARG(double, 7.0)));
         QCOMPARE(probe->med(), 6);
         QCOMPARE(probe->gau(), 0.25);
         QCOMPARE(probe->sha(), 1.5);
@@ -478,6 +480,58 @@ private slots:
         released = true;
         QTest::mouseRelease(button, Qt::LeftButton);
         QCOMPARE(driver.seen.size(), 1);
+    }
+
+    // The probe fails the test that has it run a slot the window does not have, at
+    // the line of the call, and the test goes on. Each row runs in a copy of this
+    // test, whose report is read here.
+    void probeFailsOnMissingSlot_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<bool>("forResult");
+        QTest::addColumn<QString>("failure"); // empty: the copy passes
+
+        QTest::newRow("existing slot") << "grayworld" << false << "";
+        QTest::newRow("misspelt slot") << "grayWorld" << false << "the window has no slot void grayWorld() to run";
+        QTest::newRow("slot that takes an argument") << "inputmed" << false
+                                                    << "the window has no slot void inputmed() to run";
+        QTest::newRow("result of a slot without one") << "openIm" << true
+                                                     << "the window has no slot bool openIm() to run";
+        QTest::newRow("misspelt slot with a result") << "saveImAss" << true
+                                                    << "the window has no slot bool saveImAss() to run";
+    }
+    void probeFailsOnMissingSlot()
+    {
+        QFETCH(QString, slot);
+        QFETCH(bool, forResult);
+        QFETCH(QString, failure);
+        if (testcopy::kind() == "probe") {
+            ModalDriver driver(window->statusBar());
+            if (failure.isEmpty())
+                driver.press(); // the box that asks for a picture
+            if (forResult)
+                QVERIFY(!probe->runForResult(qPrintable(slot)));
+            else
+                probe->run(qPrintable(slot));
+            qInfo("went on after the call");
+            return;
+        }
+        QProcess copy;
+        const QString output = testcopy::run(copy, "probe", QCoreApplication::applicationFilePath(),
+                                             {testcopy::currentCase()});
+        if (failure.isEmpty()) {
+            testcopy::verifyPassed(*this, copy, output);
+            return;
+        }
+        QVERIFY2(copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 1, qPrintable(output));
+        const QString row = QString::fromUtf8(QTest::currentDataTag());
+        QVERIFY2(output.contains(QString("FAIL!  : TestMainWindow::probeFailsOnMissingSlot(%1) %2\n")
+                                     .arg(row, failure)),
+                 qPrintable(output));
+        // Told at the test's call, not inside the probe; and the test went on.
+        QVERIFY2(output.contains("tst_mainwindow.cpp(") && !output.contains("mainwindowprobe.h("),
+                 qPrintable(output));
+        QVERIFY2(output.contains("went on after the call"), qPrintable(output));
     }
 };
 
