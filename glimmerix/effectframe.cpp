@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <new>
 
 EffectFrame::EffectFrame(QWidget *window, EffectDocument &document)
     : window(window), document(document)
@@ -20,7 +21,17 @@ bool EffectFrame::compute(const std::function<void()> &computation)
     if (running)
         return running->compute(computation);
     LongWork work(window, QCoreApplication::translate("MainWindow", "Applying effect..."));
-    return work.run(computation);
+    try {
+        return work.run(computation);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+void EffectFrame::outOfMemory()
+{
+    if (running)
+        lackedMemory = true;
 }
 
 EffectFrame::Command::Command(EffectFrame &frame, const QString &name, int parts)
@@ -30,6 +41,7 @@ EffectFrame::Command::Command(EffectFrame &frame, const QString &name, int parts
         return;
     frame.running = this;
     frame.changedPicture = false;
+    frame.lackedMemory = false;
     before = frame.document.snapshot();
     work = std::make_unique<LongWork>(frame.window,
                                       QCoreApplication::translate("MainWindow", "Applying %1...").arg(name));
@@ -43,12 +55,15 @@ EffectFrame::Command::~Command()
     const bool wasCancelled = work->wasCancelled();
     // The progress dialog closes before the picture is shown or the history grows.
     work.reset();
-    if (wasCancelled) {
+    if (wasCancelled || frame.lackedMemory) {
         const DocumentState now = frame.document.snapshot();
         if (now.picture.cacheKey() != before.picture.cacheKey() || now.koefp != before.koefp
             || now.koefg != before.koefg)
             frame.document.restore(before);
-        frame.document.tellCancelled(name);
+        if (frame.lackedMemory)
+            frame.document.tellOutOfMemory(name);
+        else
+            frame.document.tellCancelled(name);
         return;
     }
     if (frame.changedPicture)
@@ -57,7 +72,7 @@ EffectFrame::Command::~Command()
 
 bool EffectFrame::Command::cancelled() const
 {
-    return frame.running->work->wasCancelled();
+    return frame.running->work->wasCancelled() || frame.lackedMemory;
 }
 
 bool EffectFrame::Command::compute(const std::function<void()> &computation)
@@ -69,5 +84,12 @@ bool EffectFrame::Command::compute(const std::function<void()> &computation)
         qWarning("%s runs more computations than its %d parts: its last part is shown again",
                  qPrintable(name), parts);
     const int part = std::min(partsDone++, parts - 1);
-    return work->run(computation, double(part) / parts, double(part + 1) / parts);
+    if (cancelled())
+        return false;
+    try {
+        return work->run(computation, double(part) / parts, double(part + 1) / parts);
+    } catch (const std::bad_alloc &) {
+        frame.lackedMemory = true;
+        return false;
+    }
 }

@@ -23,6 +23,8 @@ public:
     virtual void commit(const QString &name, DocumentState before, DocumentState after) = 0;
     // A command was cancelled: tells the user.
     virtual void tellCancelled(const QString &name) = 0;
+    // A command could not get the memory it needs: tells the user.
+    virtual void tellOutOfMemory(const QString &name) = 0;
 
 protected:
     ~EffectDocument() = default;
@@ -32,8 +34,9 @@ protected:
 // computations off the GUI thread as the parts of one long work (after a moment
 // a progress dialog with Cancel); once it has changed the picture it becomes one
 // step of the history. A command run inside another (the blur inside sharpening)
-// is part of that one's frame. A Cancel leaves the document as it was before the
-// command (picture, display and totals), adds no step, and is told.
+// is part of that one's frame. A Cancel, and a command that cannot get its
+// memory, leave the document as it was before the command (picture, display and
+// totals), add no step, and are told.
 class EffectFrame
 {
 public:
@@ -51,11 +54,16 @@ public:
     // The command running now has changed the picture.
     void pictureChanged() { changedPicture = true; }
 
+    // The command running now could not get the memory for its result: it ends
+    // as a cancelled one does, and says why.
+    void outOfMemory();
+
 private:
     QWidget *window;
     EffectDocument &document;
     Command *running = nullptr; // the outermost command
     bool changedPicture = false;
+    bool lackedMemory = false;
 };
 
 // One effect command, from its guard having passed to its end. `parts` is the
@@ -69,11 +77,12 @@ public:
     Command(const Command &) = delete;
     Command &operator=(const Command &) = delete;
 
-    // Whether the command (its outermost one) has been cancelled: then it must
-    // end without touching the document.
+    // Whether the command (its outermost one) has been cancelled, or lacked
+    // memory: then it must end without touching the document.
     bool cancelled() const;
 
-    // Runs the command's next computation; false once it has been cancelled.
+    // Runs the command's next computation; false once it has been cancelled or
+    // when it could not get its memory.
     bool compute(const std::function<void()> &computation);
 
 private:

@@ -117,14 +117,16 @@ private:
     void restore(const DocumentState &state) override;
     void commit(const QString &name, DocumentState before, DocumentState after) override;
     void tellCancelled(const QString &name) override;
+    void tellOutOfMemory(const QString &name) override;
 
     // The document's picture and its display
     bool refuseWithoutImage();
-    void commitWorkingImage(QImage &result);
+    bool commitWorkingImage(QImage &result);
     void keepColorSpace(QImage &picture) const;
     void showWorkingImage();
     void restoreDocumentState(const DocumentState &state);
     void commitEffect(QImage &result, const QString &status);
+    void blur(double sigma);
     void showEffectResult(const QString &status);
 
     friend class MainWindowProbe;

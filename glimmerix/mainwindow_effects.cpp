@@ -48,6 +48,13 @@ void MainWindow::tellCancelled(const QString &name)
     statusBar()->showMessage(tr("%1 was cancelled").arg(name), statusTimeout);
 }
 
+void MainWindow::tellOutOfMemory(const QString &)
+{
+    const QString text = "There is not enough memory for this effect.";
+    statusBar()->showMessage(text, statusTimeout);
+    showBox(text);
+}
+
 // Undo, redo and a cancelled command: the picture, its display, the label's and
 // the window's size and the zoom and rotation totals as they were. The
 // parameters stay as they are.
@@ -77,11 +84,18 @@ bool MainWindow::refuseWithoutImage()
     return true;
 }
 
-// An effect's result becomes the working image, with the document's colour profile.
-void MainWindow::commitWorkingImage(QImage &result)
+// An effect's result becomes the working image, with the document's colour
+// profile. An effect that could not get the memory for its result gives none:
+// then the working image stays, and the command ends without a step.
+bool MainWindow::commitWorkingImage(QImage &result)
 {
+    if (result.isNull()) {
+        effectFrame->outOfMemory();
+        return false;
+    }
     keepColorSpace(result);
     *curImage = result;
+    return true;
 }
 
 // Attaches the opened file's colour profile; the pixels stay as they are. Done
@@ -107,14 +121,19 @@ void MainWindow::showWorkingImage()
 // the display and the label follow, and the status bar tells.
 void MainWindow::commitEffect(QImage &result, const QString &status)
 {
-    commitWorkingImage(result);
-    showEffectResult(status);
+    if (commitWorkingImage(result))
+        showEffectResult(status);
 }
 
 void MainWindow::showEffectResult(const QString &status)
 {
     effectFrame->pictureChanged();
     showWorkingImage();
+    if (image->isNull()) {
+        // No memory for the display: the command is taken back.
+        effectFrame->outOfMemory();
+        return;
+    }
     sizer->showPictureOfSize(curImage->size());
     statusBar()->showMessage(status, statusTimeout);
     repaint();
@@ -171,14 +190,18 @@ void MainWindow::rotate()
     commitEffect(Temp, tr("Image was Rotated"));
 }
 
-// The blur in two passes, along the rows and then along the columns, each
-// through wash into the working image.
 void MainWindow::gauss()
 {
     if (refuseWithoutImage())
         return;
+    blur(gau);
+}
+
+// The blur in two passes, along the rows and then along the columns, each
+// through wash into the working image.
+void MainWindow::blur(double sigma)
+{
     EffectFrame::Command command(*effectFrame, tr("Gauss"), effects::gaussPasses);
-    const double sigma = gau;
     const int N = effects::gaussHalfWidth(sigma);
     QVector<double> wind = effects::gaussWindow(sigma);
     QImage Temp;
@@ -224,8 +247,8 @@ void MainWindow::grayworld()
         commitEffect(Temp, tr("Image was Gray Worlded"));
 }
 
-// The difference from the picture blurred by the whole Gauss command at the
-// sharpening's own sigma.
+// The difference from the picture blurred as the Gauss command blurs, at the
+// sharpening's own sigma; the Gauss parameter stays what its box shows.
 void MainWindow::harshnes()
 {
     if (refuseWithoutImage())
@@ -233,8 +256,7 @@ void MainWindow::harshnes()
     EffectFrame::Command command(*effectFrame, tr("Harshness"), effects::sharpenPasses);
     const double koef = sha;
     const QImage unsharpened = *curImage;
-    inputgau(effects::sharpenBlurSigma);
-    gauss();
+    blur(effects::sharpenBlurSigma);
     QImage Temp;
     if (!command.cancelled() && command.compute([&] { Temp = effects::sharpen(unsharpened, *curImage, koef); }))
         commitEffect(Temp, tr("Image was Sharped"));

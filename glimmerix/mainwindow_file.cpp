@@ -128,8 +128,8 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
             }
         }
         if (outcome == pictureio::Outcome::Done && pixmap.width() > widestOpenedImage) {
-            inputzoo(76800.0 / pixmap.width());
-            const int koef = effects::wholePercent(zoo);
+            // The zoom parameter stays what its boxes show: the reduction is the opening's own.
+            const int koef = effects::wholePercent(76800.0 / pixmap.width());
             QImage smaller;
             work.beginStage(tr("Reducing %1...").arg(QFileInfo(fileName).fileName()));
             if (effects::resampleAllowed(working.size(), koef)

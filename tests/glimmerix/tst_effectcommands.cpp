@@ -4,6 +4,7 @@
 // modified, show its status text, and keep the zoom and angle already applied.
 
 #include "editortest.h"
+#include "testcopy.h"
 #include "testimages.h"
 
 #include "gauss.h"
@@ -22,8 +23,13 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
+#include <cstdlib>
 #include <functional>
+#include <vector>
+
+#include <sys/resource.h>
 
 using Effect = std::function<QImage(const QImage &)>;
 Q_DECLARE_METATYPE(Effect)
@@ -254,9 +260,9 @@ private slots:
         QCOMPARE(probe->rot(), 0.0);
     }
 
-    // Sharpening runs the whole Gauss command at 0.7 first and leaves the Gauss
-    // parameter at 0.7, while the Gauss box keeps showing its own value.
-    void sharpeningLeavesGaussAtPointSeven()
+    // Sharpening runs the whole Gauss command at 0.7 first; the Gauss parameter
+    // stays what its box shows.
+    void sharpeningKeepsTheGaussParameter()
     {
         open(photo);
         QSignalSpy messages(window->statusBar(), &QStatusBar::messageChanged);
@@ -266,12 +272,12 @@ private slots:
         for (const QList<QVariant> &message : messages)
             shown << message.at(0).toString();
         QCOMPARE(shown, (QStringList{"Image was Gaussed", "Image was Sharped"}));
-        QCOMPARE(probe->gau(), 0.7);
+        QCOMPARE(probe->gau(), 1.0);
         QCOMPARE(doubleBox("spinBoxF1")->text(), QString("1.00"));
 
         const QImage sharpened = working();
         press("butF1");
-        COMPARE_IMAGES(working(), effects::gaussBlur(sharpened, 0.7));
+        COMPARE_IMAGES(working(), effects::gaussBlur(sharpened, 1.0));
 
         const QImage blurred = working();
         doubleBox("spinBoxF1")->setValue(1.5);
@@ -357,6 +363,81 @@ private slots:
         effects::wash(stretched, expected, stretched.height(), stretched.width(),
                       effects::gaussHalfWidth(0.7), window7.data(), true);
         COMPARE_IMAGES(working(), expected);
+    }
+
+    // An effect whose result finds no memory says so and leaves everything as it
+    // was: the picture, its display, the totals, the modified flag and the history.
+    // Run in a copy of this test limited to 3 GiB of address space, nearly all of
+    // it taken before the command.
+    void effectWithoutMemory_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *command : {"zoom", "rotate", "gauss", "median", "harshnes", "waves",
+                                    "grayworld", "linear", "inchannel"})
+            QTest::newRow(command) << QString(command);
+    }
+    void effectWithoutMemory()
+    {
+        QFETCH(QString, command);
+        if (testcopy::kind() != "memory") {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+            QSKIP("a sanitizer cannot run within a limited address space");
+#endif
+            QProcess child;
+            child.setChildProcessModifier([] {
+                const rlimit limit {rlim_t(3) << 30, rlim_t(3) << 30};
+                setrlimit(RLIMIT_AS, &limit);
+            });
+            const QString output = testcopy::run(child, "memory", QCoreApplication::applicationFilePath(),
+                                                 {testcopy::currentCase()});
+            testcopy::verifyPassed(*this, child, output);
+            return;
+        }
+        const QString editingSize = dir.filePath("editing-size.png");
+        QVERIFY(testimages::photoLikeImage(768, 576, 5).save(editingSize));
+        open(editingSize);
+        // About 300 MB: a second picture of the size no longer fits once the rest is taken.
+        doubleBox("spinBoxG")->setValue(1300);
+        press("butG");
+        QCOMPARE(working().width(), 9984);
+        doubleBox("spinBoxG2")->setValue(150);
+        doubleBox("spinBoxG1")->setValue(10);
+        doubleBox("spinBoxW1")->setValue(10);
+        doubleBox("spinBoxW2")->setValue(2);
+        qobject_cast<QSpinBox *>(probe->spinBox("spinBoxM"))->setValue(5);
+        QUndoStack *history = window->findChild<QUndoStack *>();
+        const qint64 pictureKey = working().cacheKey();
+        const qint64 shownKey = probe->image()->cacheKey();
+        const int steps = history->count();
+
+        // Takes the address space that is left, in pieces, then gives back a little
+        // for the small allocations of the toolkit.
+        std::vector<void *> taken;
+        constexpr std::size_t piece = std::size_t(32) << 20;
+        while (void *block = std::malloc(piece))
+            taken.push_back(block);
+        for (int i = 0; i < 4 && !taken.empty(); ++i) {
+            std::free(taken.back());
+            taken.pop_back();
+        }
+        driver->press();
+        runCommand(command);
+        for (void *block : taken)
+            std::free(block);
+
+        QCOMPARE(driver->lastSeen().text, QString("There is not enough memory for this effect."));
+        QCOMPARE(probe->status(), QString("There is not enough memory for this effect."));
+        QCOMPARE(working().cacheKey(), pictureKey);
+        QCOMPARE(probe->image()->cacheKey(), shownKey);
+        QCOMPARE(probe->koefp(), 1300.0);
+        QCOMPARE(probe->koefg(), 0.0);
+        QVERIFY(probe->isModified());
+        QCOMPARE(history->count(), steps);
+        QCOMPARE(history->index(), steps);
+        // With its memory back, the same command runs.
+        runCommand(command);
+        QVERIFY(working().cacheKey() != pictureKey);
+        QCOMPARE(history->count(), steps + 1);
     }
 };
 
