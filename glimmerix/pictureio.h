@@ -13,9 +13,21 @@ namespace pictureio {
 
 enum class Outcome { Done, Failed, Stopped };
 
-// Reads a picture upright: a photo's orientation tag is applied. A file without
-// one reads exactly as QImageReader reads its name. On failure *error says why.
-Outcome readPicture(const QString &fileName, QImage &picture, QString *error);
+// Reads the whole of a regular file into memory. The file is opened once, in a
+// way that never waits (a named pipe swapped in for it is refused, not waited
+// for), and only what that descriptor shows as a regular file is read: the name is
+// not looked up again. A file larger than the image reader's allocation limit is
+// refused before anything is read (no picture that fits it can take that much
+// file). The read stops between pieces when asked. On failure *error says why.
+Outcome readWholeFile(const QString &fileName, QByteArray &bytes, QString *error);
+
+// Decodes a picture from the bytes of a file, upright: a photo's orientation tag
+// is applied. The reader of the file name's suffix is tried first, then the
+// content decides, as QImageReader does for a file name; a file without an
+// orientation tag gives exactly the picture that QImageReader reads from its name.
+// On failure *error says why.
+Outcome decodePicture(const QByteArray &bytes, const QByteArray &suffix, QImage &picture,
+                      QString *error);
 
 // Encodes a picture in memory in the writer format `format`, at the writer's
 // default quality. On failure *error gives the writer's reason.

@@ -11,6 +11,7 @@
 #include "testimages.h"
 
 #include "median.h"
+#include "picturefile.h"
 #include "resample.h"
 
 #include <QDir>
@@ -39,6 +40,18 @@ qint64 peakMemoryMiB()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return qint64(usage.ru_maxrss) / 1024;
+}
+
+// How many bytes this process has read from files so far.
+qint64 bytesReadSoFar()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
 }
 
 } // namespace
@@ -299,6 +312,73 @@ private slots:
         QFile check(file);
         QVERIFY2(!check.open(QIODevice::ReadOnly), "this user can read a file without read permission");
         openAndExpectRefusal(file);
+        QCOMPARE(driver->seen[2].informativeText,
+                 QString("%1 cannot be read: Permission denied.").arg(QDir::toNativeSeparators(file)));
+    }
+
+    // A sparse file of 10 GB that holds a WebP header: refused at once, by its
+    // size, before any of it is read.
+    void sparseFileOverTheLimit()
+    {
+        openModifiedDocument();
+        const QString file = dir.filePath("sparse.webp");
+        {
+            QFile sparse(file);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            sparse.write(QByteArray("RIFF\xff\xff\xff\x7fWEBPVP8 ", 16));
+            QVERIFY(sparse.resize(qint64(10) << 30));
+        }
+        const qint64 readBefore = bytesReadSoFar();
+        openAndExpectRefusal(file);
+        QVERIFY2(bytesReadSoFar() - readBefore < (qint64(64) << 20), "the sparse file was read");
+        QCOMPARE(driver->seen[2].informativeText,
+                 QString("%1 is 10737.4 MB, more than a picture file that fits in the 1024 MiB a "
+                         "picture may take: it is not read.").arg(QDir::toNativeSeparators(file)));
+        QFile::remove(file);
+    }
+
+    // A picture file swapped again and again for a named pipe, by another thread,
+    // while it is read: every read ends, with the picture or with a refusal, and
+    // no pipe is ever waited for.
+    void pipeSwappedInWhileReading()
+    {
+        const QString file = dir.filePath("swapped.png");
+        const QString picture = dir.filePath("swapped-picture.png");
+        const QString pipe = dir.filePath("swapped-pipe.png");
+        const QImage expected = testimages::photoLikeImage(40, 30, 4);
+        QVERIFY(expected.save(picture));
+        std::atomic<bool> done {false};
+        std::thread swapper([&] {
+            const QByteArray target = QFile::encodeName(file);
+            const QByteArray link = QFile::encodeName(picture);
+            const QByteArray fifo = QFile::encodeName(pipe);
+            for (int round = 0; !done; ++round) {
+                ::unlink(fifo.constData());
+                if (round % 2) {
+                    ::mkfifo(fifo.constData(), 0600);
+                    ::rename(fifo.constData(), target.constData());
+                } else {
+                    ::link(link.constData(), fifo.constData());
+                    ::rename(fifo.constData(), target.constData());
+                }
+            }
+        });
+        int pictures = 0;
+        int refusals = 0;
+        for (int i = 0; i < 400; ++i) {
+            pictureio::PictureFile read;
+            QString why;
+            const pictureio::Outcome outcome = pictureio::readPictureFile(file, read, &why);
+            if (outcome == pictureio::Outcome::Done) {
+                COMPARE_IMAGES(read.picture.convertToFormat(expected.format()), expected);
+                ++pictures;
+            } else {
+                ++refusals;
+            }
+        }
+        done = true;
+        swapper.join();
+        QCOMPARE(pictures + refusals, 400);
     }
 
     // An icon file of 187 bytes whose header gives one entry a length of 2.7 GB:
