@@ -261,15 +261,25 @@ bool MainWindow::saveDocumentTo(const QString &fileName, const QString &saved, c
 {
     QImage picture = image->toImage();
     keepColorSpace(picture);
+    // A name that is a link is resolved once, now: the file it leads to is the
+    // one written, and only while the name stands for what it does now.
+    const QFileInfo named(fileName);
+    const QString target = named.isSymLink() && named.exists() ? named.canonicalFilePath() : fileName;
+    const savetarget::FileIdentity expected = savetarget::entryIdentityOf(target);
     QString error;
     QString metadataNote;
     pictureio::Outcome outcome = pictureio::Outcome::Stopped;
     {
         // Encoding cannot tell how far it has come: the dialog shows that it is busy.
-        LongWork work(this, tr("Saving %1...").arg(QFileInfo(fileName).fileName()), false);
-        work.run([&, metadata = documentMetadata] {
-            outcome = pictureio::writePictureFile(fileName, picture, metadata, &error, &metadataNote);
-        });
+        LongWork work(this, tr("Saving %1...").arg(named.fileName()), false);
+        try {
+            work.run([&, metadata = documentMetadata] {
+                outcome = pictureio::writePictureFile(target, picture, metadata, expected, &error, &metadataNote);
+            });
+        } catch (const std::bad_alloc &) {
+            outcome = pictureio::Outcome::Failed;
+            error = "There is not enough memory to save the picture.";
+        }
     }
     // A Cancel pressed after the file was complete comes too late: it is saved.
     switch (outcome) {

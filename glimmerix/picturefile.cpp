@@ -66,7 +66,8 @@ Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *err
 }
 
 Outcome writePictureFile(const QString &fileName, const QImage &picture,
-                         const PhotoMetadata &metadata, QString *error, QString *metadataNote)
+                         const PhotoMetadata &metadata, const savetarget::FileIdentity &expected,
+                         QString *error, QString *metadataNote)
 {
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
     QByteArray encoded;
@@ -78,7 +79,7 @@ Outcome writePictureFile(const QString &fileName, const QImage &picture,
         *metadataNote = metadata.readError();
     else
         metadata.embedInto(encoded, format, picture.size(), metadataNote);
-    return writeWholeFile(fileName, encoded, error);
+    return writeWholeFile(fileName, encoded, expected, error);
 }
 
 } // namespace pictureio

@@ -32,8 +32,10 @@ Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *err
 // writer's default quality, with the metadata embedded. The file is replaced
 // only once complete (see writeWholeFile). Metadata that cannot be carried over
 // are left out and told in *metadataNote; the pixels are written all the same.
+// `expected` is what the name stood for when the save began (see writeWholeFile).
 Outcome writePictureFile(const QString &fileName, const QImage &picture,
-                         const PhotoMetadata &metadata, QString *error, QString *metadataNote);
+                         const PhotoMetadata &metadata, const savetarget::FileIdentity &expected,
+                         QString *error, QString *metadataNote);
 
 } // namespace pictureio
 

@@ -7,7 +7,8 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -90,6 +91,33 @@ QString writeFailure(const QString &fileName, const QString &reason)
     return QString("%1: %2").arg(name, reason);
 }
 
+// A descriptor closed when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd; }
+    bool isOpen() const { return fd >= 0; }
+    // Closes it: false with errno set where closing reports a failure.
+    bool reset()
+    {
+        const int was = fd;
+        fd = -1;
+        return was < 0 || ::close(was) == 0;
+    }
+    void take(int opened)
+    {
+        reset();
+        fd = opened;
+    }
+
+private:
+    int fd;
+};
+
 } // namespace
 
 Outcome readWholeFile(const QString &fileName, QByteArray &bytes, QString *error)
@@ -110,10 +138,7 @@ Outcome readWholeFile(const QString &fileName, QByteArray &bytes, QString *error
                                  : QString("%1 cannot be read: %2.").arg(shown, QString::fromLocal8Bit(std::strerror(cause)));
         return Outcome::Failed;
     }
-    const std::unique_ptr<int, void (*)(int *)> closer(new int(fd), [](int *descriptor) {
-        ::close(*descriptor);
-        delete descriptor;
-    });
+    const Descriptor closer(fd);
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         *error = QString("%1 is not a regular file.").arg(shown);
         return Outcome::Failed;
@@ -194,42 +219,119 @@ Outcome encodePicture(const QImage &picture, const QByteArray &format, QByteArra
     return Outcome::Failed;
 }
 
-Outcome writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error)
+namespace {
+
+std::function<void(const QString &)> writeBeginsHook;
+
+QString systemReason(int cause)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = writeFailure(fileName, file.errorString());
+    return QString::fromLocal8Bit(std::strerror(cause));
+}
+
+// Why the name no longer stands for what it stood for when the save began, or
+// nothing.
+QString swappedSince(int folder, const QByteArray &leaf, const savetarget::FileIdentity &expected,
+                     const QString &shown)
+{
+    struct stat status;
+    if (::fstatat(folder, leaf.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return QString("%1: %2").arg(shown, systemReason(errno));
+        if (expected.known)
+            return QString("%1 was removed while it was saved; nothing was written.").arg(shown);
+        return QString();
+    }
+    if (S_ISLNK(status.st_mode))
+        return QString("%1 was replaced by a link while it was saved; nothing was written.").arg(shown);
+    if (!S_ISREG(status.st_mode))
+        return QString("%1 is not a regular file; nothing was written.").arg(shown);
+    if (savetarget::identityFromStatus(status) != expected)
+        return QString("%1 was changed by another program while it was saved; nothing was written.").arg(shown);
+    return QString();
+}
+
+} // namespace
+
+void setWriteBeginsHook(std::function<void(const QString &fileName)> hook)
+{
+    writeBeginsHook = std::move(hook);
+}
+
+Outcome writeWholeFile(const QString &fileName, const QByteArray &bytes,
+                       const savetarget::FileIdentity &expected, QString *error)
+{
+    if (writeBeginsHook)
+        writeBeginsHook(fileName);
+    const QFileInfo info(fileName);
+    const QString shown = QDir::toNativeSeparators(fileName);
+    const QByteArray leaf = QFile::encodeName(info.fileName());
+    const Descriptor folder(::open(QFile::encodeName(info.absolutePath()).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen()) {
+        *error = writeFailure(fileName, systemReason(errno));
         return Outcome::Failed;
     }
+
+    // A new file of a name no one can guess, made only if it is not there.
+    QByteArray temporary;
+    Descriptor file;
+    for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
+        temporary = "." + leaf + "." + QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".part";
+        file.take(::openat(folder.get(), temporary.constData(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (!file.isOpen() && errno != EEXIST)
+            break;
+    }
+    if (!file.isOpen()) {
+        *error = writeFailure(fileName, systemReason(errno));
+        return Outcome::Failed;
+    }
+    const auto dropTemporary = [&] { ::unlinkat(folder.get(), temporary.constData(), 0); };
+
+    // The file replaced keeps its permissions.
+    struct stat old;
+    if (::fstatat(folder.get(), leaf.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(file.get(), old.st_mode & 07777);
+
     const effects::ProgressSpan span = effects::currentProgressSpan();
     for (qint64 written = 0; written < bytes.size();) {
         if (effects::stopRequested()) {
-            file.cancelWriting();
+            dropTemporary();
             return Outcome::Stopped;
         }
         const qint64 piece = std::min(writePiece, qint64(bytes.size()) - written);
-        if (file.write(bytes.constData() + written, piece) != piece) {
-            *error = writeFailure(fileName, file.errorString());
-            file.cancelWriting();
+        const ssize_t done = ::write(file.get(), bytes.constData() + written, std::size_t(piece));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            *error = writeFailure(fileName, systemReason(done < 0 ? errno : ENOSPC));
+            dropTemporary();
             return Outcome::Failed;
         }
-        written += piece;
+        written += done;
         effects::reportProgress(span, written, bytes.size());
     }
-    // commit() misses a failure of its own final flush
-    if (!file.flush()) {
-        *error = writeFailure(fileName, file.errorString());
-        file.cancelWriting();
+    if (::fsync(file.get()) != 0 || !file.reset()) {
+        *error = writeFailure(fileName, systemReason(errno));
+        dropTemporary();
         return Outcome::Failed;
     }
     if (effects::stopRequested()) {
-        file.cancelWriting();
+        dropTemporary();
         return Outcome::Stopped;
     }
-    if (!file.commit()) {
-        *error = writeFailure(fileName, file.errorString());
+    const QString swapped = swappedSince(folder.get(), leaf, expected, shown);
+    if (!swapped.isEmpty()) {
+        *error = swapped;
+        dropTemporary();
         return Outcome::Failed;
     }
+    if (::renameat(folder.get(), temporary.constData(), folder.get(), leaf.constData()) != 0) {
+        *error = writeFailure(fileName, systemReason(errno));
+        dropTemporary();
+        return Outcome::Failed;
+    }
+    ::fsync(folder.get());
     return Outcome::Done;
 }
 

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QString>
 
+#include "savetarget.h"
+
+#include <functional>
+
 // Reading and writing picture files, on whatever thread calls them. They report
 // how far they have come into the calling thread's progress span and stop when it
 // is asked to stop (see effects::ProgressScope): a stopped read leaves the picture
@@ -36,8 +40,19 @@ Outcome encodePicture(const QImage &picture, const QByteArray &format, QByteArra
 
 // Writes bytes as the whole new content of a file, through a temporary file that
 // replaces it only once complete: a failed or stopped write leaves the old file
-// as it was and no temporary file behind. *error names the file and the reason.
-Outcome writeWholeFile(const QString &fileName, const QByteArray &bytes, QString *error);
+// as it was and no temporary file behind. Nothing but the file named is ever
+// written: the folder is opened once, the temporary file is made new in it, and
+// it is renamed over the name, which replaces a link there rather than follow it.
+// Right before, the name must still stand for `expected` (entryIdentityOf when
+// the save began; unknown: no file): a file swapped in, a link put in its place or
+// a file made meanwhile is left alone, and the save refused. A file replaced keeps
+// its permissions. *error names the file and the reason.
+Outcome writeWholeFile(const QString &fileName, const QByteArray &bytes,
+                       const savetarget::FileIdentity &expected, QString *error);
+
+// For the tests: called on the writing thread with the file's name as the write
+// begins, when the encoded picture is ready.
+void setWriteBeginsHook(std::function<void(const QString &fileName)> hook);
 
 } // namespace pictureio
 

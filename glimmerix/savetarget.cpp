@@ -9,19 +9,32 @@
 
 namespace savetarget {
 
-FileIdentity identityOf(const QString &fileName)
+FileIdentity identityFromStatus(const struct stat &status)
 {
     FileIdentity identity;
-    struct stat status;
-    if (::stat(QFile::encodeName(fileName).constData(), &status) == 0) {
-        identity.known = true;
-        identity.device = quint64(status.st_dev);
-        identity.inode = quint64(status.st_ino);
-        identity.size = qint64(status.st_size);
-        identity.modifiedSeconds = qint64(status.st_mtim.tv_sec);
-        identity.modifiedNanoseconds = qint64(status.st_mtim.tv_nsec);
-    }
+    identity.known = true;
+    identity.device = quint64(status.st_dev);
+    identity.inode = quint64(status.st_ino);
+    identity.size = qint64(status.st_size);
+    identity.modifiedSeconds = qint64(status.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = qint64(status.st_mtim.tv_nsec);
     return identity;
+}
+
+FileIdentity identityOf(const QString &fileName)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return FileIdentity();
+    return identityFromStatus(status);
+}
+
+FileIdentity entryIdentityOf(const QString &fileName)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(fileName).constData(), &status) != 0)
+        return FileIdentity();
+    return identityFromStatus(status);
 }
 
 bool hasWriterFor(const QString &fileName)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+struct stat;
+
 // Which file Save may write, without a window: the identity of a file on disk,
 // and the rules that make Save ask for a name as Save As does.
 namespace savetarget {
@@ -33,6 +35,12 @@ struct FileIdentity
 
 // The identity of the file that fileName leads to now (through links).
 FileIdentity identityOf(const QString &fileName);
+
+// The identity of the folder entry fileName itself: a link's own, not its target's.
+FileIdentity entryIdentityOf(const QString &fileName);
+
+// The same, from a stat() of the entry.
+FileIdentity identityFromStatus(const struct stat &status);
 
 // Whether a file of this name's format can be written (its suffix has a writer).
 bool hasWriterFor(const QString &fileName);

@@ -6,6 +6,7 @@
 // for the test (which needs the right to mount: root; skipped otherwise).
 
 #include "editortest.h"
+#include "pictureio.h"
 #include "testimages.h"
 
 #include <QCryptographicHash>
@@ -21,6 +22,8 @@
 #include <cstring>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -255,6 +258,83 @@ private slots:
         QVERIFY2(driver->lastSeen().informativeText.contains(target),
                  qPrintable(driver->lastSeen().informativeText));
         QCOMPARE(folderContents(small.path()), before);
+    }
+
+    // Another user swaps the name being saved for a link to a third file of the
+    // user's, at the moment the encoded picture is about to be written: the
+    // third file stays as it was, the save is refused with the reason, and no
+    // temporary file is left. Also in a sticky folder that everyone may write
+    // into, through the predictable name proposed for a reduced copy.
+    void linkSwappedInWhileSaving_data()
+    {
+        QTest::addColumn<bool>("reducedCopyInStickyFolder");
+        QTest::newRow("save over the opened file") << false;
+        QTest::newRow("reduced copy's proposed name, sticky folder") << true;
+    }
+    void linkSwappedInWhileSaving()
+    {
+        QFETCH(bool, reducedCopyInStickyFolder);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        if (reducedCopyInStickyFolder)
+            QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 01777) == 0);
+        const QString third = dir.filePath("third.txt");
+        {
+            QFile precious(third);
+            QVERIFY(precious.open(QIODevice::WriteOnly));
+            precious.write("the user's own words");
+        }
+        const QString photo = dir.filePath("photo.png");
+        QVERIFY(testimages::photoLikeImage(reducedCopyInStickyFolder ? 1536 : 64, 48, 5).save(photo));
+        openAndModify(photo);
+        const QString target = reducedCopyInStickyFolder ? dir.filePath("photo-768x24.png") : photo;
+
+        pictureio::setWriteBeginsHook([third](const QString &fileName) {
+            ::unlink(QFile::encodeName(fileName).constData());
+            if (::symlink(QFile::encodeName(third).constData(), QFile::encodeName(fileName).constData()) != 0)
+                qFatal("cannot swap a link in");
+        });
+        if (reducedCopyInStickyFolder)
+            driver->chooseFile(target);
+        driver->press();
+        const bool saved = probe->runForResult("saveIm");
+        pictureio::setWriteBeginsHook(nullptr);
+
+        QVERIFY(!saved);
+        QCOMPARE(driver->lastSeen().text, QString("Damn! Image wasn't Saved!"));
+        QCOMPARE(driver->lastSeen().informativeText,
+                 QString("%1 was replaced by a link while it was saved; nothing was written.")
+                     .arg(QDir::toNativeSeparators(target)));
+        QCOMPARE(probe->status(), reducedCopyInStickyFolder ? QString("Image wasn't Saved Ass")
+                                                           : QString("Image wasn't Saved"));
+        QVERIFY(probe->isModified());
+        QFile precious(third);
+        QVERIFY(precious.open(QIODevice::ReadOnly));
+        QCOMPARE(precious.readAll(), QByteArray("the user's own words"));
+        QStringList expected = {"photo.png", "third.txt"};
+        if (reducedCopyInStickyFolder)
+            expected.insert(0, "photo-768x24.png");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                            QDir::Name),
+                 expected);
+        QCOMPARE(QFileInfo(target).symLinkTarget(), third);
+    }
+
+    // A save keeps the permissions of the file it replaces.
+    void replacedFileKeepsItsPermissions()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString photo = dir.filePath("photo.png");
+        QVERIFY(testimages::photoLikeImage(30, 20, 6).save(photo));
+        QVERIFY(::chmod(QFile::encodeName(photo).constData(), 0640) == 0);
+        openAndModify(photo);
+        QVERIFY(probe->runForResult("saveIm"));
+        struct stat status;
+        QVERIFY(::stat(QFile::encodeName(photo).constData(), &status) == 0);
+        QCOMPARE(int(status.st_mode & 07777), 0640);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"photo.png"});
     }
 };
 
