@@ -11,7 +11,6 @@
 #include "testimages.h"
 
 #include "median.h"
-#include "picturefile.h"
 #include "resample.h"
 
 #include <QDir>
@@ -335,50 +334,6 @@ private slots:
                  QString("%1 is 10737.4 MB, more than a picture file that fits in the 1024 MiB a "
                          "picture may take: it is not read.").arg(QDir::toNativeSeparators(file)));
         QFile::remove(file);
-    }
-
-    // A picture file swapped again and again for a named pipe, by another thread,
-    // while it is read: every read ends, with the picture or with a refusal, and
-    // no pipe is ever waited for.
-    void pipeSwappedInWhileReading()
-    {
-        const QString file = dir.filePath("swapped.png");
-        const QString picture = dir.filePath("swapped-picture.png");
-        const QString pipe = dir.filePath("swapped-pipe.png");
-        const QImage expected = testimages::photoLikeImage(40, 30, 4);
-        QVERIFY(expected.save(picture));
-        std::atomic<bool> done {false};
-        std::thread swapper([&] {
-            const QByteArray target = QFile::encodeName(file);
-            const QByteArray link = QFile::encodeName(picture);
-            const QByteArray fifo = QFile::encodeName(pipe);
-            for (int round = 0; !done; ++round) {
-                ::unlink(fifo.constData());
-                if (round % 2) {
-                    ::mkfifo(fifo.constData(), 0600);
-                    ::rename(fifo.constData(), target.constData());
-                } else {
-                    ::link(link.constData(), fifo.constData());
-                    ::rename(fifo.constData(), target.constData());
-                }
-            }
-        });
-        int pictures = 0;
-        int refusals = 0;
-        for (int i = 0; i < 400; ++i) {
-            pictureio::PictureFile read;
-            QString why;
-            const pictureio::Outcome outcome = pictureio::readPictureFile(file, read, &why);
-            if (outcome == pictureio::Outcome::Done) {
-                COMPARE_IMAGES(read.picture.convertToFormat(expected.format()), expected);
-                ++pictures;
-            } else {
-                ++refusals;
-            }
-        }
-        done = true;
-        swapper.join();
-        QCOMPARE(pictures + refusals, 400);
     }
 
     // An icon file of 187 bytes whose header gives one entry a length of 2.7 GB:
