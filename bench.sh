@@ -67,11 +67,12 @@ opencv=$(pkg-config --modversion opencv4 2>/dev/null || echo "not installed")
   echo "message and the history step; progress dialog included where the work outlasts 300 ms."
   echo "At editing size (the 768x576 picture above, opened from a file) each run of a command is"
   echo "followed by a run of the library's call for it (the \"ours\" call of the table above, on the"
-  echo "GUI thread, all threads) in the same process: \"window - library\" is what the window adds."
-  echo "Medians of the 14 runs after the first. The big pictures are made as a user makes them: a"
-  echo "photo-like picture opened and resampled up (750x500 at 800 % for 24 megapixels, 768x576 at"
-  echo "2460 % for 18892x14169, 268 megapixels). Undo brings the picture back between runs. The"
-  echo "first run is the one a user meets; later runs find recycled memory."
+  echo "GUI thread, all threads) in the same process: \"window - library\" is what the window adds,"
+  echo "the median of the differences within those pairs; each time is the median of the 14 runs"
+  echo "after the first. The big pictures are made as a user makes them: a photo-like picture"
+  echo "opened and resampled up (750x500 at 800 % for 24 megapixels, 768x576 at 2460 % for"
+  echo "18892x14169, 268 megapixels). Undo brings the picture back between runs. The first run is"
+  echo "the one a user meets; later runs find recycled memory."
   echo
   cat "$window_table"
   if [ -f bench/NOTES.md ]; then

@@ -123,6 +123,7 @@ struct Row
     double firstMs;
     double laterMs;   // median of the later runs, -1 for none
     double libraryMs; // median of the library's later runs, -1 for none
+    double addedMs;   // median of the later runs' differences, window - library
 };
 
 class Bench
@@ -182,10 +183,16 @@ public:
             }
             const double laterMs = laterMedian(times);
             const double libraryMs = libraryTimes.empty() ? -1 : laterMedian(libraryTimes);
-            rows.push_back({command.name, size.name, times.front(), laterMs, libraryMs});
+            // Each run beside the library's run after it: a change of the machine's
+            // load during the runs moves both.
+            std::vector<double> added;
+            for (size_t i = 0; i < libraryTimes.size(); ++i)
+                added.push_back(times[i] - libraryTimes[i]);
+            const double addedMs = added.empty() ? 0 : laterMedian(added);
+            rows.push_back({command.name, size.name, times.front(), laterMs, libraryMs, addedMs});
             std::fprintf(stderr, "  %-12s first %9.1f ms, later %9.1f ms", command.name, times.front(), laterMs);
             if (libraryMs >= 0)
-                std::fprintf(stderr, ", library %7.2f ms, window - library %6.2f ms", libraryMs, laterMs - libraryMs);
+                std::fprintf(stderr, ", library %7.2f ms, window - library %6.2f ms", libraryMs, addedMs);
             std::fprintf(stderr, "\n");
         }
     }
@@ -208,7 +215,7 @@ public:
                         "|---|---|---|---|---|---|\n";
             besideLibrary = true;
             text << "| " << row.effect.c_str() << " | " << row.size.c_str() << " | " << ms(row.libraryMs, 2)
-                 << " | " << ms(row.laterMs, 2) << " | " << ms(row.laterMs - row.libraryMs, 2) << " | "
+                 << " | " << ms(row.laterMs, 2) << " | " << QString::number(row.addedMs, 'f', 2) << " | "
                  << ms(row.firstMs, 1) << " |\n";
         }
         bool big = false;
