@@ -6,8 +6,9 @@
 # The reference forms at 6000x4000 take seconds to minutes each: they are timed
 # once, and not at all for the five slowest (median 9 and 3, gauss 5.0, sharpen,
 # zoom2 200). Everything else is the median of repeated runs. Then every effect
-# runs through the editor window's own slot on a 24 and a 268 megapixel picture
-# (glimmerix_window_bench). The whole run takes about 6 minutes on two quiet cores.
+# runs through the editor window's own slot (glimmerix_window_bench): at 768x576,
+# each run beside a run of the library's call in the same process, and on a 24 and
+# a 268 megapixel picture. The whole run takes about 6 minutes on two quiet cores.
 #
 # Options are passed to the effect benchmark: --quick (one short repetition each),
 # --no_large (768x576 only; with either, the window's path runs at 24 megapixels
@@ -59,15 +60,19 @@ opencv=$(pkg-config --modversion opencv4 2>/dev/null || echo "not installed")
   echo
   cat "$table"
   echo
-  echo "## The editor's path on big pictures"
+  echo "## The editor's path at editing size and on big pictures"
   echo
   echo "Each command through the window's own slot (glimmerix_window_bench), as the Apply button"
   echo "runs it: the effect at all threads, the display refreshed, the label resized, the status"
   echo "message and the history step; progress dialog included where the work outlasts 300 ms."
-  echo "The picture is made as a user makes it: a photo-like picture opened and resampled up"
-  echo "(750x500 at 800 % for 24 megapixels, 768x576 at 2460 % for 18892x14169, 268 megapixels)."
-  echo "Undo brings it back between runs. The first run is the one a user meets; later runs"
-  echo "find recycled memory."
+  echo "At editing size (the 768x576 picture above, opened from a file) each run of a command is"
+  echo "followed by a run of the library's call for it (the \"ours\" call of the table above, on the"
+  echo "GUI thread, all threads) in the same process: \"window - library\" is what the window adds,"
+  echo "the median of the differences within those pairs; each time is the median of the 14 runs"
+  echo "after the first. The big pictures are made as a user makes them: a photo-like picture"
+  echo "opened and resampled up (750x500 at 800 % for 24 megapixels, 768x576 at 2460 % for"
+  echo "18892x14169, 268 megapixels). Undo brings the picture back between runs. The first run is"
+  echo "the one a user meets; later runs find recycled memory."
   echo
   cat "$window_table"
   if [ -f bench/NOTES.md ]; then

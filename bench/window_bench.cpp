@@ -1,22 +1,36 @@
-// Benchmark of the effects as the editor runs them on a big picture: each command
-// through the window's own slot, from the Apply button's press to the refreshed
-// display, the resized label and the status message (its long work, progress
-// dialog and history step included). The picture is made as a user makes it: a
-// photo-like picture opened and resampled up. Between two runs of an effect Undo
-// brings the picture back (untimed).
+// Benchmark of the effects as the editor runs them: each command through the
+// window's own slot, from the Apply button's press to the refreshed display, the
+// resized label and the status message (its long work, progress dialog and
+// history step included). First at editing size, 768x576 as opened, where each
+// run of the command is followed by a run of the library call it makes (the one
+// the effect benchmark times in its "ours" columns) on the same picture, on the
+// GUI thread: both are timed in the same process at the same moments, so that what
+// the window adds shows even while other work slows the machine. Then on a big
+// picture, made as a user makes it: a photo-like picture opened and resampled up.
+// Between two runs of an effect Undo brings the picture back (untimed).
 //
 // The first run of each effect is told apart from the later ones: it is the one a
 // user waits for, and the one that meets fresh memory.
 //
 // Options:
-//   --results_md=FILE   write the table as markdown
+//   --results_md=FILE   write the tables as markdown
 //   --huge              also the largest picture the editor makes (268 megapixels)
-//   --runs=N            runs of each effect and size (default 3)
+//   --runs=N            runs of each effect on the big pictures (default 3); at
+//                       768x576 never fewer than 15, the times there being short
 //   --filter=TEXT       only the effects whose name contains TEXT
+//   --no_big            only 768x576
 
 #include "benchimage.h"
+#include "gauss.h"
+#include "grayworld.h"
 #include "mainwindowprobe.h"
+#include "median.h"
 #include "resample.h"
+#include "rotate.h"
+#include "sharpen.h"
+#include "stretch.h"
+#include "waves.h"
+#include "zoom.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -33,6 +47,8 @@
 
 namespace {
 
+using LibraryCall = QImage (*)(const QImage &);
+
 struct Command
 {
     const char *name;      // as in the results table
@@ -40,34 +56,42 @@ struct Command
     const char *box;       // the parameter box set first, "" for none
     double value;
     bool hugeToo;          // also run at 268 megapixels (zoom2 200 would exceed the limit)
+    LibraryCall library;   // the library's call for the same result, as the effect benchmark times it
 };
 
 const Command commands[] = {
-    {"median 9", "median", "spinBoxM", 9, true},
-    {"median 3", "median", "spinBoxM", 3, true},
-    {"gauss 5.0", "gauss", "spinBoxF1", 5.0, true},
-    {"gauss 1.0", "gauss", "spinBoxF1", 1.0, true},
-    {"sharpen 1.0", "harshnes", "spinBoxH", 1.0, true},
-    {"zoom2 200", "zoom2", "spinBoxG", 200, false},
-    {"zoom2 50", "zoom2", "spinBoxG", 50, true},
-    {"zoom 150", "zoom", "spinBoxG2", 150, true},
-    {"rotate 30", "rotate", "spinBoxG1", 30, true},
-    {"waves 10/5", "waves", "spinBoxW1", 10, true},
-    {"gray world", "grayworld", "", 0, true},
-    {"linear", "linear", "", 0, true},
-    {"channel", "inchannel", "", 0, true},
+    {"median 9", "median", "spinBoxM", 9, true, [](const QImage &i) { return effects::median(i, 9); }},
+    {"median 3", "median", "spinBoxM", 3, true, [](const QImage &i) { return effects::median(i, 3); }},
+    {"gauss 5.0", "gauss", "spinBoxF1", 5.0, true, [](const QImage &i) { return effects::gaussBlur(i, 5.0); }},
+    {"gauss 1.0", "gauss", "spinBoxF1", 1.0, true, [](const QImage &i) { return effects::gaussBlur(i, 1.0); }},
+    {"sharpen 1.0", "harshnes", "spinBoxH", 1.0, true,
+     [](const QImage &i) { return effects::sharpen(i, effects::gaussBlur(i, effects::sharpenBlurSigma), 1.0); }},
+    {"zoom2 200", "zoom2", "spinBoxG", 200, false, [](const QImage &i) { return effects::resample(i, 200); }},
+    {"zoom2 50", "zoom2", "spinBoxG", 50, true, [](const QImage &i) { return effects::resample(i, 50); }},
+    {"zoom 150", "zoom", "spinBoxG2", 150, true,
+     [](const QImage &i) { return effects::zoomAboutCentre(i, 150, 100); }},
+    {"rotate 30", "rotate", "spinBoxG1", 30, true,
+     [](const QImage &i) { return effects::rotateAboutCentre(i, 30, 0); }},
+    {"waves 10/5", "waves", "spinBoxW1", 10, true, [](const QImage &i) { return effects::waves(i, 10, 5); }},
+    {"gray world", "grayworld", "", 0, true, [](const QImage &i) { return effects::grayWorld(i); }},
+    {"linear", "linear", "", 0, true, [](const QImage &i) { return effects::linearStretch(i); }},
+    {"channel", "inchannel", "", 0, true, [](const QImage &i) { return effects::channelStretch(i); }},
 };
 
-// A picture of `opened` pixels resampled by `percent` gives the benchmark's size.
+// A picture of `opened` pixels resampled by `percent` (100: as opened) gives the
+// benchmark's size.
 struct Size
 {
     const char *name;
     QSize opened;
     int percent;
+    int leastRuns;     // short times need more runs for a steady median
+    bool besideLibrary; // each run followed by one of the library's call
 };
 
-const Size bigPicture = {"24 Mpx", QSize(750, 500), 800};
-const Size hugePicture = {"268 Mpx", QSize(768, 576), 2460};
+const Size editingPicture = {"768x576", QSize(768, 576), 100, 15, true};
+const Size bigPicture = {"24 Mpx", QSize(750, 500), 800, 1, false};
+const Size hugePicture = {"268 Mpx", QSize(768, 576), 2460, 1, false};
 
 void setBox(MainWindowProbe &probe, const char *name, double value)
 {
@@ -85,12 +109,21 @@ double elapsedMs(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+double laterMedian(const std::vector<double> &times)
+{
+    std::vector<double> later(times.begin() + 1, times.end());
+    std::sort(later.begin(), later.end());
+    return later.empty() ? -1 : later[later.size() / 2];
+}
+
 struct Row
 {
     std::string effect;
     std::string size;
     double firstMs;
-    double laterMs; // median of the later runs, -1 for none
+    double laterMs;   // median of the later runs, -1 for none
+    double libraryMs; // median of the library's later runs, -1 for none
+    double addedMs;   // median of the later runs' differences, window - library
 };
 
 class Bench
@@ -109,8 +142,10 @@ public:
         if (!benchPicture(size.opened.width(), size.opened.height()).save(file))
             qFatal("cannot write %s", qPrintable(file));
         window.openFromOutside(file);
-        setBox(probe, "spinBoxG", size.percent);
-        probe.run("zoom2");
+        if (size.percent != 100) {
+            setBox(probe, "spinBoxG", size.percent);
+            probe.run("zoom2");
+        }
         const QSize expected = effects::resampledSize(size.opened, size.percent);
         if (probe.curImage()->size() != expected)
             qFatal("the picture is %dx%d, not %dx%d", probe.curImage()->width(),
@@ -126,7 +161,8 @@ public:
                 continue;
             setBox(probe, command.box, command.value);
             std::vector<double> times;
-            for (int i = 0; i < runs; ++i) {
+            std::vector<double> libraryTimes;
+            for (int i = 0; i < std::max(runs, size.leastRuns); ++i) {
                 const qint64 before = probe.curImage()->cacheKey();
                 QElapsedTimer timer;
                 timer.start();
@@ -136,13 +172,28 @@ public:
                     qFatal("%s changed nothing: %s", command.name, qPrintable(probe.status()));
                 history->undo();
                 QCoreApplication::processEvents();
+                if (size.besideLibrary) {
+                    const QImage picture = *probe.curImage();
+                    timer.start();
+                    const QImage result = command.library(picture);
+                    libraryTimes.push_back(elapsedMs(timer));
+                    if (result.isNull())
+                        qFatal("the library's %s gave no picture", command.name);
+                }
             }
-            std::vector<double> later(times.begin() + 1, times.end());
-            std::sort(later.begin(), later.end());
-            const double laterMs = later.empty() ? -1 : later[later.size() / 2];
-            rows.push_back({command.name, size.name, times.front(), laterMs});
-            std::fprintf(stderr, "  %-12s first %9.1f ms, later %9.1f ms\n", command.name,
-                         times.front(), laterMs);
+            const double laterMs = laterMedian(times);
+            const double libraryMs = libraryTimes.empty() ? -1 : laterMedian(libraryTimes);
+            // Each run beside the library's run after it: a change of the machine's
+            // load during the runs moves both.
+            std::vector<double> added;
+            for (size_t i = 0; i < libraryTimes.size(); ++i)
+                added.push_back(times[i] - libraryTimes[i]);
+            const double addedMs = added.empty() ? 0 : laterMedian(added);
+            rows.push_back({command.name, size.name, times.front(), laterMs, libraryMs, addedMs});
+            std::fprintf(stderr, "  %-12s first %9.1f ms, later %9.1f ms", command.name, times.front(), laterMs);
+            if (libraryMs >= 0)
+                std::fprintf(stderr, ", library %7.2f ms, window - library %6.2f ms", libraryMs, addedMs);
+            std::fprintf(stderr, "\n");
         }
     }
 
@@ -152,11 +203,31 @@ public:
         if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
             qFatal("cannot write %s", qPrintable(fileName));
         QTextStream text(&out);
-        text << "| effect | size | first run ms | later runs ms (median) |\n|---|---|---|---|\n";
+        const auto ms = [](double value, int decimals) {
+            return value < 0 ? QString("-") : QString::number(value, 'f', decimals);
+        };
+        bool besideLibrary = false;
         for (const Row &row : rows) {
-            text << "| " << row.effect.c_str() << " | " << row.size.c_str() << " | "
-                 << QString::number(row.firstMs, 'f', 1) << " | "
-                 << (row.laterMs < 0 ? QString("-") : QString::number(row.laterMs, 'f', 1)) << " |\n";
+            if (row.libraryMs < 0)
+                continue;
+            if (!besideLibrary)
+                text << "| effect | size | library ms | window ms | window - library ms | window first run ms |\n"
+                        "|---|---|---|---|---|---|\n";
+            besideLibrary = true;
+            text << "| " << row.effect.c_str() << " | " << row.size.c_str() << " | " << ms(row.libraryMs, 2)
+                 << " | " << ms(row.laterMs, 2) << " | " << QString::number(row.addedMs, 'f', 2) << " | "
+                 << ms(row.firstMs, 1) << " |\n";
+        }
+        bool big = false;
+        for (const Row &row : rows) {
+            if (row.libraryMs >= 0)
+                continue;
+            if (!big)
+                text << (besideLibrary ? "\n" : "")
+                     << "| effect | size | first run ms | later runs ms (median) |\n|---|---|---|---|\n";
+            big = true;
+            text << "| " << row.effect.c_str() << " | " << row.size.c_str() << " | " << ms(row.firstMs, 1)
+                 << " | " << ms(row.laterMs, 1) << " |\n";
         }
     }
 
@@ -176,6 +247,7 @@ int main(int argc, char **argv)
     QString filter;
     bool huge = false;
     int runs = 3;
+    bool big = true;
     for (const QString &argument : QCoreApplication::arguments().mid(1)) {
         if (argument.startsWith("--results_md="))
             results = argument.mid(13);
@@ -185,12 +257,16 @@ int main(int argc, char **argv)
             runs = std::max(1, argument.mid(7).toInt());
         else if (argument.startsWith("--filter="))
             filter = argument.mid(9);
+        else if (argument == "--no_big")
+            big = false;
         else
             qFatal("unknown option %s", qPrintable(argument));
     }
     Bench bench(runs, filter);
-    bench.run(bigPicture, false);
-    if (huge)
+    bench.run(editingPicture, false);
+    if (big)
+        bench.run(bigPicture, false);
+    if (big && huge)
         bench.run(hugePicture, true);
     if (!results.isEmpty())
         bench.writeMarkdown(results);

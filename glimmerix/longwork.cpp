@@ -6,11 +6,14 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,10 +23,164 @@ namespace {
 // How often the dialog's bar follows the work.
 constexpr int dialogUpdateMs = 50;
 
+// Work that ends within this time is waited for without an event loop: most
+// commands at editing size end sooner, and then cost no pipe, event loop or timer.
+// The window's painting waits no longer than a frame at 60 Hz.
+constexpr int quickWorkMs = 16;
+
 int partsRunning = 0;
 
 // The long work whose part runs now.
 LongWork *runningWork = nullptr;
+
+// One part of long work as a worker runs it, and how it ended.
+struct Part
+{
+    Part(const std::function<void()> &work, effects::Progress &progress, double from, double to)
+        : work(work), progress(progress), from(from), to(to)
+    {
+    }
+
+    const std::function<void()> &work;
+    effects::Progress &progress;
+    const double from;
+    const double to;
+    std::exception_ptr failure; // written by the worker before it tells the end
+    bool ended = false;         // guarded by the worker's lock
+};
+
+// A thread that runs parts of long work one at a time and is kept between them:
+// a part costs no thread start, and a worker woken from its wait runs at once,
+// where a new thread may first queue behind other busy threads. The GUI thread
+// takes an idle worker for each part; a part begun while another runs (from the
+// event loop that waits for it) gets a second worker, kept too.
+class Worker
+{
+public:
+    // An idle worker; throws when a new one cannot be made.
+    static Worker &take()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(poolMutex());
+            std::vector<Worker *> &pool = idlePool();
+            if (!pool.empty()) {
+                Worker *worker = pool.back();
+                pool.pop_back();
+                return *worker;
+            }
+        }
+        // Never destroyed: its thread waits until the process ends.
+        return *new Worker;
+    }
+
+    // Back among the idle workers, once its part has ended.
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(poolMutex());
+        idlePool().push_back(this);
+    }
+
+    void start(Part &part)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            current = &part;
+            signalEnd = false;
+        }
+        wake.notify_one();
+    }
+
+    // Whether the part has ended, after waiting up to `ms` milliseconds for it.
+    bool waitFor(const Part &part, int ms)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return ended.wait_for(lock, std::chrono::milliseconds(ms), [&part] { return part.ended; });
+    }
+
+    bool hasEnded(const Part &part)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return part.ended;
+    }
+
+    // From now on the end of the part is also told through endSignal(), for an
+    // event loop to watch: the worker never calls into the toolkit itself.
+    void tellEndThroughPipe()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        signalEnd = true;
+    }
+
+    // The pipe's end to read; a byte comes when a part ends after
+    // tellEndThroughPipe().
+    int endSignal() const { return pipe[0]; }
+
+    // Reads what the pipe holds.
+    void drainEndSignal()
+    {
+        char byte;
+        while (::read(pipe[0], &byte, 1) > 0) {
+        }
+    }
+
+private:
+    Worker()
+    {
+        if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            throw std::system_error(errno, std::generic_category(), "no pipe for the work's end");
+        try {
+            thread = std::thread([this] { serve(); });
+        } catch (...) {
+            ::close(pipe[0]);
+            ::close(pipe[1]);
+            throw;
+        }
+    }
+
+    static std::mutex &poolMutex()
+    {
+        static std::mutex *mutex = new std::mutex;
+        return *mutex;
+    }
+    static std::vector<Worker *> &idlePool()
+    {
+        static std::vector<Worker *> *pool = new std::vector<Worker *>;
+        return *pool;
+    }
+
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return current != nullptr; });
+            Part &part = *current;
+            lock.unlock();
+            try {
+                const effects::ProgressScope scope(part.progress, part.from, part.to);
+                part.work();
+            } catch (...) {
+                part.failure = std::current_exception();
+            }
+            lock.lock();
+            part.ended = true;
+            current = nullptr;
+            if (signalEnd) {
+                const char byte = 1;
+                while (::write(pipe[1], &byte, 1) < 0 && errno == EINTR) {
+                }
+            }
+            ended.notify_all();
+        }
+    }
+
+    int pipe[2] = {-1, -1};
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable ended;
+    Part *current = nullptr; // the part to run or running, guarded by mutex
+    bool signalEnd = false;  // guarded too
+    std::thread thread;
+};
 
 } // namespace
 
@@ -61,68 +218,66 @@ bool LongWork::run(const std::function<void()> &work, double from, double to)
     if (cancelled)
         return false;
 
-    QEventLoop loop;
-    std::atomic<bool> finished{false};
-    std::exception_ptr failure;
-    // The worker tells its end through a pipe that the GUI thread's event loop
-    // watches: it never calls into the toolkit itself.
-    int endSignal[2];
-    if (::pipe2(endSignal, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::system_error(errno, std::generic_category(), "no pipe for the work's end");
-    QSocketNotifier ended(endSignal[0], QSocketNotifier::Read);
-    QObject::connect(&ended, &QSocketNotifier::activated, &loop, [&] {
-        char byte;
-        while (::read(endSignal[0], &byte, 1) > 0) {
-        }
-        loop.quit();
-    });
+    Worker &worker = Worker::take();
+    Part part(work, *progress, from, to);
     ++partsRunning;
     LongWork *const outerWork = runningWork;
     runningWork = this;
+    worker.start(part);
     QApplication::setOverrideCursor(dialog ? Qt::BusyCursor : Qt::WaitCursor);
-    std::thread worker([&] {
-        try {
-            const effects::ProgressScope scope(*progress, from, to);
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
-        const char byte = 1;
-        while (::write(endSignal[1], &byte, 1) < 0 && errno == EINTR) {
-        }
-    });
+    // Work that ends soon is waited for as it is; for longer work the event loop
+    // runs, and once the dialog shows it takes input.
+    if (dialog || !worker.waitFor(part, quickWorkMs)) {
+        QEventLoop loop;
+        QSocketNotifier endSignal(worker.endSignal(), QSocketNotifier::Read);
+        QObject::connect(&endSignal, &QSocketNotifier::activated, &loop, [&] {
+            worker.drainEndSignal();
+            loop.quit();
+        });
+        worker.tellEndThroughPipe();
+        waitInLoop(loop, [&] { return worker.hasEnded(part); });
+        endSignal.setEnabled(false);
+        worker.drainEndSignal();
+    }
+    worker.release();
+    QApplication::restoreOverrideCursor();
+    --partsRunning;
+    runningWork = outerWork;
 
+    if (part.failure)
+        std::rethrow_exception(part.failure);
+    updateDialog();
+    return !cancelled;
+}
+
+// Runs the event loop until ended() is true (the work's end quits it; so may
+// other things, then it runs on). The dialog shows once the work has run for
+// dialogDelayMs.
+void LongWork::waitInLoop(QEventLoop &loop, const std::function<bool()> &ended)
+{
     // Until the dialog shows, input to the window waits for the work to end.
     if (!dialog) {
-        const qint64 untilDialog = dialogDelayMs - sinceStart.elapsed();
-        if (untilDialog > 0) {
-            QTimer::singleShot(int(untilDialog), &loop, &QEventLoop::quit);
+        QTimer dialogDue;
+        dialogDue.setSingleShot(true);
+        QObject::connect(&dialogDue, &QTimer::timeout, &loop, &QEventLoop::quit);
+        for (;;) {
+            const qint64 untilDialog = dialogDelayMs - sinceStart.elapsed();
+            if (untilDialog <= 0 || ended())
+                break;
+            dialogDue.start(int(untilDialog));
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
-        if (!finished && !cancelled)
+        if (!ended() && !cancelled)
             showDialog();
     }
     QTimer updates;
     QObject::connect(&updates, &QTimer::timeout, &loop, [this] { updateDialog(); });
     updates.start(dialogUpdateMs);
-    while (!finished) {
+    while (!ended()) {
         // After a Cancel the dialog is gone: input waits for the work to wind down.
         loop.exec(cancelled || !dialog ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
     }
     updates.stop();
-    worker.join();
-    ended.setEnabled(false);
-    ::close(endSignal[0]);
-    ::close(endSignal[1]);
-    QApplication::restoreOverrideCursor();
-    --partsRunning;
-    runningWork = outerWork;
-
-    if (failure)
-        std::rethrow_exception(failure);
-    updateDialog();
-    return !cancelled;
 }
 
 void LongWork::showDialog()

@@ -11,15 +11,18 @@
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QProgressDialog;
 class QWidget;
 
 // Work that may take long (an effect, reading or writing a picture), run in
-// parts on a thread of its own while the GUI thread goes on painting. Once it
-// has run for dialogDelayMs a window-modal progress dialog over the parent shows
-// its label, the share done (or that it is busy, for work that cannot tell) and
-// a Cancel button. Meanwhile the parent takes no command: before the dialog its
-// input waits, and the dialog blocks it. The wait cursor shows while a part runs.
+// parts on a worker thread (kept from one part to the next) while the GUI thread
+// goes on painting; a part that ends within a frame's time is simply waited for.
+// Once the work has run for dialogDelayMs a window-modal progress dialog over the
+// parent shows its label, the share done (or that it is busy, for work that cannot
+// tell) and a Cancel button. Meanwhile the parent takes no command: before the
+// dialog its input waits, and the dialog blocks it. The wait cursor shows while a
+// part runs.
 class LongWork
 {
 public:
@@ -52,6 +55,7 @@ public:
     static void cancelRunning();
 
 private:
+    void waitInLoop(QEventLoop &loop, const std::function<bool()> &ended);
     void showDialog();
     void updateDialog();
     void cancel();

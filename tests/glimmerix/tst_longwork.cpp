@@ -42,6 +42,7 @@ private slots:
     void slowWorkShowsProgress();
     void cancelStopsThisAndLaterParts();
     void guiThreadGoesOn();
+    void partBegunWhileAnotherRuns();
     void exceptionReachesTheCaller();
 
 private:
@@ -152,12 +153,45 @@ void TestLongWork::guiThreadGoesOn()
     QVERIFY(ticks >= 20);
 }
 
+void TestLongWork::partBegunWhileAnotherRuns()
+{
+    // A part begun from the event loop that waits for another runs beside it, on
+    // a thread of its own, and ends first.
+    LongWork outer(parent, "Outer...");
+    std::atomic<bool> released{false};
+    bool innerRan = false;
+    bool innerReturned = false;
+    Qt::HANDLE outerThread = nullptr;
+    Qt::HANDLE innerThread = nullptr;
+    QTimer::singleShot(50, this, [&] {
+        LongWork inner(parent, "Inner...");
+        innerReturned = inner.run([&] {
+            innerRan = true;
+            innerThread = QThread::currentThreadId();
+        });
+        released = true;
+    });
+    QVERIFY(outer.run([&] {
+        outerThread = QThread::currentThreadId();
+        heldWork(released)();
+    }));
+    QVERIFY(innerRan);
+    QVERIFY(innerReturned);
+    QVERIFY(innerThread != outerThread);
+}
+
 void TestLongWork::exceptionReachesTheCaller()
 {
     LongWork work(parent, "Failing...");
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, work.run([] { throw std::runtime_error("failed"); }));
     QVERIFY(!LongWork::running());
     QVERIFY(work.run([] {}));
+    // Also from work that outlasts the wait without an event loop.
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, work.run([] {
+        QThread::msleep(100);
+        throw std::runtime_error("failed later");
+    }));
+    QVERIFY(!LongWork::running());
 }
 
 QTEST_MAIN(TestLongWork)
