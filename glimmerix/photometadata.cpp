@@ -325,12 +325,38 @@ TargetFormat targetFormat(const QByteArray &format)
 // (a TIFF file, and the EXIF of a JPEG, PNG or WebP file, whose packet Exiv2 parses
 // too, although for JPEG and WebP it keeps nothing of it).
 
+QString tooManyProperties()
+{
+    return tr("XMP (over %1 properties side by side, which is more than is carried)")
+        .arg(maxXmpSiblings);
+}
+
+// Whether a start tag of the packet has more attributes than are carried.
+// QXmlStreamReader compares each attribute of a tag with those before it, so this
+// comes first: the '=' from each '<' to the next are counted. No '<' can stand
+// inside a tag, not even in a quoted value, so a tag's attributes are all counted
+// together (with those of the text after it, and in a UTF-16 packet with the bytes of
+// other characters that look like '=': the count errs on the side of refusing).
+bool hasCrowdedTag(const QByteArray &packet)
+{
+    int count = 0;
+    for (const char c : packet) {
+        if (c == '<')
+            count = 0;
+        else if (c == '=' && ++count > maxXmpSiblings)
+            return true;
+    }
+    return false;
+}
+
 // Why an XMP packet is not to be parsed; empty when it may be.
 QString xmpRefusal(const QByteArray &packet)
 {
     if (packet.size() > maxXmpBytes)
         return tr("XMP (%1, over the %2 carried)")
             .arg(sizeText(packet.size()), sizeText(maxXmpBytes, 0));
+    if (hasCrowdedTag(packet))
+        return tooManyProperties();
     // Exiv2 drops what comes before the first '<' (keeping a UTF-16 packet aligned,
     // whose encoding the stream reader finds from the first character).
     qsizetype start = packet.indexOf('<');
@@ -362,8 +388,7 @@ QString xmpRefusal(const QByteArray &packet)
         properties += count;
         return properties <= maxXmpSiblings;
     };
-    const QString tooMany = tr("XMP (over %1 properties side by side, which is more than is carried)")
-                                .arg(maxXmpSiblings);
+    const QString tooMany = tooManyProperties();
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::DTD:
