@@ -929,15 +929,13 @@ bool PhotoMetadata::embedInto(QByteArray &encoded, const QByteArray &format, QSi
     QStringList notes;
     try {
         // Exiv2 works on its own copy of the bytes: encoded changes only at the end.
-        const auto image = Exiv2::ImageFactory::open(
-            reinterpret_cast<const Exiv2::byte *>(encoded.constData()), encoded.size());
-        if (image->imageType() != target.imageType)
+        const auto open = [&encoded] {
+            return Exiv2::ImageFactory::open(
+                reinterpret_cast<const Exiv2::byte *>(encoded.constData()), long(encoded.size()));
+        };
+        if (open()->imageType() != target.imageType)
             return fail(QCoreApplication::translate(
                 "PhotoMetadata", "The picture is not a %1 file.").arg(formatName));
-        // What the encoder wrote itself stays: the colour profile of a JPEG, PNG or WebP.
-        // (In a TIFF the profile is an IFD0 tag, which Exiv2 takes from the file it
-        // writes into, like the tags of the pixel layout.)
-        image->readMetadata();
 
         // readFrom() has left the storage tags and the thumbnails of the old file behind.
         Exiv2::ExifData exif = d->exif;
@@ -957,26 +955,61 @@ bool PhotoMetadata::embedInto(QByteArray &encoded, const QByteArray &format, QSi
                 xmp.clear();
             }
         }
-        // A TIFF keeps the byte order of its own structure.
-        if (target.imageType != Exiv2::ImageType::tiff && d->byteOrder != Exiv2::invalidByteOrder)
-            image->setByteOrder(d->byteOrder);
 
-        image->setExifData(exif);
-        image->setXmpData(xmp);
-        if (target.holdsIptc)
-            image->setIptcData(d->iptc);
-        else
-            image->clearIptcData();
-        image->writeMetadata();
+        const auto write = [&](const Exiv2::ExifData &exifToWrite) {
+            const auto image = open();
+            // What the encoder wrote itself stays: the colour profile of a JPEG, PNG or
+            // WebP. (In a TIFF the profile is an IFD0 tag, which Exiv2 takes from the
+            // file it writes into, like the tags of the pixel layout.)
+            image->readMetadata();
+            // A TIFF keeps the byte order of its own structure.
+            if (target.imageType != Exiv2::ImageType::tiff
+                && d->byteOrder != Exiv2::invalidByteOrder)
+                image->setByteOrder(d->byteOrder);
+            image->setExifData(exifToWrite);
+            image->setXmpData(xmp);
+            if (target.holdsIptc)
+                image->setIptcData(d->iptc);
+            else
+                image->clearIptcData();
+            image->writeMetadata();
+            Exiv2::BasicIo &io = image->io();
+            io.seek(0, Exiv2::BasicIo::beg);
+            const long written = io.size();
+            const Exiv2::DataBuf bytes = io.read(written);
+            if (written <= 0 || bytes.size_ != written)
+                return QByteArray();
+            return QByteArray(reinterpret_cast<const char *>(bytes.pData_), bytes.size_);
+        };
+        // Why Exiv2 cannot read what it wrote; empty when it can.
+        const auto readBackFailure = [](const QByteArray &bytes) {
+            try {
+                Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()),
+                                          long(bytes.size()))
+                    ->readMetadata();
+                return QString();
+            } catch (const std::exception &exception) {
+                return reason(exception);
+            }
+        };
 
-        Exiv2::BasicIo &io = image->io();
-        io.seek(0, Exiv2::BasicIo::beg);
-        const long written = io.size();
-        const Exiv2::DataBuf bytes = io.read(written);
-        if (written <= 0 || bytes.size_ != written)
+        QByteArray written = write(exif);
+        if (written.isEmpty())
             return fail(QCoreApplication::translate(
                 "PhotoMetadata", "The picture with its metadata cannot be read back."));
-        encoded = QByteArray(reinterpret_cast<const char *>(bytes.pData_), bytes.size_);
+        // Exiv2's WebP reader looks for the start of the EXIF by its first bytes, and
+        // stops at the first place where they stand, inside a value too: such EXIF
+        // it cannot read back (nor could the next opening of the file).
+        if (const QString failure = readBackFailure(written); !failure.isEmpty() && !exif.empty()) {
+            written = write(Exiv2::ExifData());
+            if (written.isEmpty() || !readBackFailure(written).isEmpty())
+                return fail(QCoreApplication::translate(
+                    "PhotoMetadata", "The picture with its metadata cannot be read back."));
+            notes << QCoreApplication::translate(
+                         "PhotoMetadata", "EXIF (Exiv2 cannot read it back from the %1 file: %2)")
+                         .arg(formatName, failure);
+        }
+        encoded = written;
     } catch (const std::exception &exception) {
         return fail(QCoreApplication::translate(
             "PhotoMetadata", "The metadata cannot be written: %1").arg(reason(exception)));

@@ -155,22 +155,8 @@ const QByteArray onePixelGif(onePixelGifBytes, sizeof onePixelGifBytes - 1);
 
 const char cameraMake[] = "Glimmerix Test Optics";
 
-// Metadata written by Exiv2 into a picture in memory.
-QByteArray withMetadata(const QByteArray &picture, const Exiv2::ExifData &exif,
-                        const Exiv2::XmpData &xmp = {}, const Exiv2::IptcData &iptc = {})
-{
-    const auto image = Exiv2::ImageFactory::open(
-        reinterpret_cast<const Exiv2::byte *>(picture.constData()), picture.size());
-    image->readMetadata();
-    image->setExifData(exif);
-    image->setXmpData(xmp);
-    image->setIptcData(iptc);
-    image->writeMetadata();
-    Exiv2::BasicIo &io = image->io();
-    io.seek(0, Exiv2::BasicIo::beg);
-    const Exiv2::DataBuf bytes = io.read(io.size());
-    return QByteArray(reinterpret_cast<const char *>(bytes.pData_), bytes.size_);
-}
+using photofixtures::withMetadata;
+using photofixtures::withXmp;
 
 // A picture of the format (or "png-z": a PNG whose XMP will be compressed) with a
 // camera's make in its EXIF.
@@ -184,19 +170,6 @@ QByteArray cameraPicture(const QByteArray &format)
                         exif);
 }
 
-// The picture with an XMP packet put where the format keeps it, by hand.
-QByteArray withXmp(const QByteArray &format, const QByteArray &picture, const QByteArray &packet)
-{
-    if (format == "jpg")
-        return photofixtures::withJpegXmp(picture, packet);
-    if (format == "png" || format == "png-z")
-        return photofixtures::withPngXmp(picture, packet, format == "png-z");
-    if (format == "tif")
-        return photofixtures::withTiffXmp(picture, packet);
-    if (format == "webp")
-        return photofixtures::withWebpChunk(picture, "XMP ", packet);
-    qFatal("no XMP fixture for %s", format.constData());
-}
 
 } // namespace
 
@@ -885,6 +858,31 @@ private slots:
         QCOMPARE(written.exifText("Exif.Image.Make"), QString(cameraMake));
         QCOMPARE(written.hasExif("Exif.Photo.UserComment"), format == "tif");
         QCOMPARE(written.xmp.empty(), format == "jpg");
+    }
+
+    // Exiv2's WebP reader takes the first place where the bytes FF 01 FF E1 stand in
+    // the EXIF chunk, inside a value too, for the start of the EXIF, and then reads
+    // nothing of the file: such EXIF is left out of a WebP, and named.
+    void exifThatExiv2CannotReadBack()
+    {
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = cameraMake;
+        exif["Exif.Image.ImageDescription"] = "before \xff\x01\xff\xe1 after";
+        Exiv2::XmpData xmp;
+        xmp["Xmp.dc.format"] = "image/webp";
+        const PhotoMetadata metadata = PhotoMetadata::readFrom(withMetadata(newPicture("jpg"), exif, xmp));
+        QCOMPARE(metadata.leftOut(), QString());
+
+        QByteArray bytes = newPicture("webp");
+        QString error;
+        QString leftOut;
+        QVERIFY2(metadata.embedInto(bytes, "webp", newSize, &error, &leftOut), qPrintable(error));
+        QVERIFY2(leftOut.startsWith(QStringLiteral("EXIF (Exiv2 cannot read it back from the WebP file")),
+                 qPrintable(leftOut));
+        const ReadBack written = readBack(bytes);
+        QCOMPARE(written.failure, QString());
+        QVERIFY(written.exif.empty());
+        QCOMPARE(written.xmpText("Xmp.dc.format"), QStringLiteral("image/webp"));
     }
 };
 
