@@ -286,6 +286,39 @@ inline bool writePhoto(const QString &fileName, const QImage &picture, const Cam
     }
 }
 
+// Metadata written by Exiv2 into a picture in memory (what it held before is replaced).
+inline QByteArray withMetadata(const QByteArray &picture, const Exiv2::ExifData &exif,
+                               const Exiv2::XmpData &xmp = {}, const Exiv2::IptcData &iptc = {})
+{
+    Exiv2::XmpParser::initialize();
+    const auto image = Exiv2::ImageFactory::open(
+        reinterpret_cast<const Exiv2::byte *>(picture.constData()), long(picture.size()));
+    image->readMetadata();
+    image->setExifData(exif);
+    image->setXmpData(xmp);
+    image->setIptcData(iptc);
+    image->writeMetadata();
+    Exiv2::BasicIo &io = image->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    const Exiv2::DataBuf bytes = io.read(io.size());
+    return QByteArray(reinterpret_cast<const char *>(bytes.pData_), bytes.size_);
+}
+
+// A picture of the format ("jpg", "png", "tif", "webp") with an XMP packet put, by
+// hand, where the format keeps it; "png-z" is a PNG with the packet compressed.
+inline QByteArray withXmp(const QByteArray &format, const QByteArray &picture, const QByteArray &packet)
+{
+    if (format == "jpg")
+        return withJpegXmp(picture, packet);
+    if (format == "png" || format == "png-z")
+        return withPngXmp(picture, packet, format == "png-z");
+    if (format == "tif")
+        return withTiffXmp(picture, packet);
+    if (format == "webp")
+        return withWebpChunk(picture, "XMP ", packet);
+    return picture;
+}
+
 // The metadata of a file as Exiv2 reads it, or nothing when it cannot.
 struct ReadBack
 {
