@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the two fuzz targets with clang (libFuzzer, AddressSanitizer and
+# Builds the three fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs each in turn.
 #
 #   ./fuzz.sh [SECONDS] [TARGET...]
 #
-# SECONDS: how long each target runs (default 60). TARGET: fuzz_open and/or
-# fuzz_effects (default both). Each target first replays its saved regression
-# inputs (tests/fuzz/regressions/TARGET/), then fuzzes from its working corpus
+# SECONDS: how long each target runs (default 60; fuzz_metadata, whose code is
+# much the smallest, runs half as long). TARGET: fuzz_open, fuzz_effects and/or
+# fuzz_metadata (default all three). Each target first replays its saved regression
+# inputs (tests/fuzz/regressions/TARGET/; fuzz_metadata its generated seeds too, whole,
+# as they are longer than the inputs it makes), then fuzzes from its working corpus
 # (build-fuzz/corpus/TARGET/, kept between runs) and the generated seeds.
 # A crash, a sanitizer report, a broken promise of the library, an input that
 # runs longer than 60 s, needs more than 4 GiB of memory or asks for a single
@@ -24,7 +26,7 @@ cd "$(dirname "$0")"
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_open fuzz_effects)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_open fuzz_effects fuzz_metadata)
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 
 scripts/install-deps clang libclang-rt-14-dev
@@ -41,24 +43,33 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 rm -rf "$build/seeds"
 "$build/make_seeds" "$build/seeds/fuzz_open" "$build/seeds/fuzz_effects" tests/data/badinputs bmpshow
+"$build/make_metadata_seeds" "$build/seeds/fuzz_metadata"
 mkdir -p "$build/findings"
 
 for target in "${targets[@]}"; do
     case $target in
         fuzz_open) max_len=8192 ;;
         fuzz_effects) max_len=10000 ;;
+        fuzz_metadata) max_len=32768 ;;
         *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
     esac
+    target_seconds=$seconds
+    [ "$target" = fuzz_metadata ] && target_seconds=$(( (seconds + 1) / 2 ))
     regressions=tests/fuzz/regressions/$target
     if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
         echo "== $target: replaying $(ls "$regressions" | wc -l) regression inputs"
         "$build/$target" -rss_limit_mb=4096 -malloc_limit_mb=8192 "$regressions"/*
     fi
+    if [ "$target" = fuzz_metadata ]; then
+        echo "== $target: replaying $(ls "$build/seeds/$target" | wc -l) generated seeds whole"
+        "$build/$target" -rss_limit_mb=4096 -malloc_limit_mb=8192 "$build/seeds/$target"/* \
+            > "$build/$target.replay.log" 2>&1 || { tail -n 60 "$build/$target.replay.log"; exit 1; }
+    fi
     corpus=$build/corpus/$target
     mkdir -p "$corpus"
-    echo "== $target: fuzzing for $seconds s"
+    echo "== $target: fuzzing for $target_seconds s"
     # shellcheck disable=SC2086 # FUZZ_OPTIONS holds several options
-    "$build/$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -malloc_limit_mb=8192 \
+    "$build/$target" -max_total_time="$target_seconds" -timeout=60 -rss_limit_mb=4096 -malloc_limit_mb=8192 \
         -max_len=$max_len -print_final_stats=1 -artifact_prefix="$build/findings/$target-" \
         ${FUZZ_OPTIONS:-} "$corpus" "$build/seeds/$target" > "$build/$target.log" 2>&1 || {
         status=$?

@@ -3,6 +3,7 @@
 #include "progress.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -208,10 +209,24 @@ Outcome decodePicture(const QByteArray &bytes, const QByteArray &suffix, QImage 
 Outcome encodePicture(const QImage &picture, const QByteArray &format, QByteArray &encoded,
                       QString *error)
 {
+    // The writer gets the pixels without the picture's text keys. Qt's writers would
+    // write every key into the file (an opened PNG's text chunks into a JPEG's
+    // comments, for instance); what a saved file carries besides its pixels and colour
+    // profile is PhotoMetadata's to decide. The bare picture shares the pixels.
+    QImage bare = picture;
+    if (!picture.isNull() && !picture.textKeys().isEmpty()) {
+        bare = QImage(picture.constBits(), picture.width(), picture.height(),
+                      picture.bytesPerLine(), picture.format());
+        bare.setColorTable(picture.colorTable());
+        bare.setColorSpace(picture.colorSpace());
+        bare.setDotsPerMeterX(picture.dotsPerMeterX());
+        bare.setDotsPerMeterY(picture.dotsPerMeterY());
+        bare.setOffset(picture.offset());
+    }
     StoppableBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    if (writer.write(picture))
+    if (writer.write(bare))
         return Outcome::Done;
     if (buffer.wasStopped())
         return Outcome::Stopped;

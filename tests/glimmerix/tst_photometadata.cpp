@@ -2,9 +2,13 @@
 // picture that is saved. The fixtures are JPEG and TIFF files written by Qt, into
 // which the test puts camera data with Exiv2 itself; the saved pictures are read
 // back with Exiv2 and decoded with Qt, which must see the very pixels of the same
-// picture encoded without metadata.
+// picture encoded without metadata. Hostile metadata (huge or malformed XMP packets,
+// oversized EXIF and IPTC, text chunks, thumbnails) are built by hand into the files
+// (photofixtures.h) and must be neither carried nor passed over in silence.
 
+#include "photofixtures.h"
 #include "photometadata.h"
+#include "pictureio.h"
 #include "testimages.h"
 
 #include <QBuffer>
@@ -62,6 +66,7 @@ struct ReadBack
     Exiv2::ExifData exif;
     Exiv2::XmpData xmp;
     Exiv2::IptcData iptc;
+    std::string comment;
     int imageType = Exiv2::ImageType::none;
     QString failure;
 
@@ -84,6 +89,14 @@ struct ReadBack
         return datum == iptc.end() ? QStringLiteral("(absent)")
                                    : QString::fromStdString(datum->toString());
     }
+    // Whether a key of the XMP data contains `part`.
+    bool hasXmpKeyWith(const char *part) const
+    {
+        for (const Exiv2::Xmpdatum &datum : xmp)
+            if (datum.key().find(part) != std::string::npos)
+                return true;
+        return false;
+    }
     bool hasThumbnail() const
     {
         for (const Exiv2::Exifdatum &datum : exif)
@@ -104,10 +117,25 @@ ReadBack readBack(const QByteArray &bytes)
         result.exif = image->exifData();
         result.xmp = image->xmpData();
         result.iptc = image->iptcData();
+        result.comment = image->comment();
     } catch (const std::exception &exception) {
         result.failure = QString::fromLocal8Bit(exception.what());
     }
     return result;
+}
+
+// A JPEG file with an APP1 segment of the given contents after its start.
+QByteArray withJpegSegment(const QByteArray &jpeg, const QByteArray &contents)
+{
+    return photofixtures::withJpegSegment(jpeg, 0xe1, contents);
+}
+
+qint64 iptcTotal(const Exiv2::IptcData &iptc)
+{
+    qint64 total = 0;
+    for (const Exiv2::Iptcdatum &datum : iptc)
+        total += datum.size();
+    return total;
 }
 
 // A JPEG APP1 segment with the given contents.
@@ -124,6 +152,24 @@ QByteArray app1(const QByteArray &contents)
 const char onePixelGifBytes[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff"
                                 ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
 const QByteArray onePixelGif(onePixelGifBytes, sizeof onePixelGifBytes - 1);
+
+const char cameraMake[] = "Glimmerix Test Optics";
+
+using photofixtures::withMetadata;
+using photofixtures::withXmp;
+
+// A picture of the format (or "png-z": a PNG whose XMP will be compressed) with a
+// camera's make in its EXIF.
+QByteArray cameraPicture(const QByteArray &format)
+{
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = cameraMake;
+    const QByteArray writerFormat = format == "png-z" ? QByteArray("png") : format;
+    return withMetadata(encode(testimages::photoLikeImage(oldSize.width(), oldSize.height(), 13),
+                               writerFormat),
+                        exif);
+}
+
 
 } // namespace
 
@@ -273,13 +319,16 @@ private slots:
 
         const PhotoMetadata read = PhotoMetadata::read(photoPath);
         QCOMPARE(read.readError(), QString());
+        QCOMPARE(read.leftOut(), QString());
         const PhotoMetadata metadata = read; // copies share what was read
 
         const QByteArray plain = newPicture(format);
         QByteArray bytes = plain;
         QString error;
-        QVERIFY2(metadata.embedInto(bytes, format, newSize, &error), qPrintable(error));
+        QString leftOut = QStringLiteral("(not set)");
+        QVERIFY2(metadata.embedInto(bytes, format, newSize, &error, &leftOut), qPrintable(error));
         QCOMPARE(error, QString());
+        QCOMPARE(leftOut, QString());
         QVERIFY(bytes != plain);
 
         const ReadBack written = readBack(bytes);
@@ -534,6 +583,306 @@ private slots:
         QVERIFY(PhotoMetadata::read(photoPath).embedInto(encoded, format, newSize, &error));
         QCOMPARE(encoded, bytes);
         QCOMPARE(error, QString());
+    }
+
+    // The bytes of a file read once give what reading the file by its name gives.
+    void readFromBytes()
+    {
+        QFile file(photoPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const PhotoMetadata fromBytes = PhotoMetadata::readFrom(file.readAll());
+        QCOMPARE(fromBytes.readError(), QString());
+        QCOMPARE(fromBytes.leftOut(), QString());
+        QVERIFY(!fromBytes.isEmpty());
+
+        QByteArray viaBytes = newPicture("png");
+        QByteArray viaName = viaBytes;
+        QVERIFY(fromBytes.embedInto(viaBytes, "png", newSize, nullptr));
+        QVERIFY(PhotoMetadata::read(photoPath).embedInto(viaName, "png", newSize, nullptr));
+        QCOMPARE(viaBytes, viaName);
+    }
+
+    // An ordinary XMP packet, wherever each format keeps it, is read and carried.
+    void carriesXmp_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        for (const char *format : {"jpg", "png", "png-z", "tif", "webp"})
+            QTest::newRow(format) << QByteArray(format);
+    }
+
+    void carriesXmp()
+    {
+        QFETCH(QByteArray, format);
+
+        const QByteArray file = withXmp(format, cameraPicture(format), photofixtures::plainXmp());
+        const PhotoMetadata metadata = PhotoMetadata::readFrom(file);
+        QCOMPARE(metadata.readError(), QString());
+        QCOMPARE(metadata.leftOut(), QString());
+
+        QByteArray bytes = newPicture("png");
+        QString error;
+        QVERIFY2(metadata.embedInto(bytes, "png", newSize, &error), qPrintable(error));
+        const ReadBack written = readBack(bytes);
+        QCOMPARE(written.exifText("Exif.Image.Make"), QString(cameraMake));
+        QCOMPARE(written.xmpText("Xmp.xmp.CreatorTool"), QStringLiteral("GX-100 firmware 1.2"));
+        QCOMPARE(written.xmpText("Xmp.dc.title"), QStringLiteral("lang=\"x-default\" Harbour at dusk"));
+    }
+
+    // XMP packets that Exiv2's parser must not see: too large, too many properties side
+    // by side (100 000 took Exiv2 over a minute), a DOCTYPE (naming /etc/passwd, or
+    // expanding entities), not well-formed. Each is left out and named; the EXIF of the
+    // same file is carried.
+    void refusesXmp_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QByteArray>("packet");
+        QTest::addColumn<QString>("named");
+
+        const QByteArray many = photofixtures::manyAttributesXmp(100000);
+        QVERIFY(many.size() < 1 << 20); // refused for its properties, not for its size
+        const QByteArray large = photofixtures::largeXmp(qsizetype(3) << 20);
+        // A JPEG segment holds 64 KB: 5000 attributes fit.
+        const QByteArray manyInJpeg = photofixtures::manyAttributesXmp(5000);
+        QVERIFY(manyInJpeg.size() < 0xffff - 31);
+        for (const char *format : {"png", "png-z", "tif", "webp"}) {
+            if (QByteArray(format) != "png-z") {
+                QTest::addRow("%s, 100 000 attributes", format)
+                    << QByteArray(format) << many << QStringLiteral("XMP (over 1000 properties side by side");
+                QTest::addRow("%s, 3 MB", format)
+                    << QByteArray(format) << large << QStringLiteral("XMP (3.0 MB, over the 1 MB carried)");
+            }
+        }
+        // A compressed chunk is inflated for the check only up to 64 KB.
+        QTest::addRow("png-z, 5000 attributes")
+            << QByteArray("png-z") << manyInJpeg << QStringLiteral("XMP (over 1000 properties side by side");
+        QTest::addRow("png-z, 3 MB") << QByteArray("png-z") << photofixtures::manyAttributesXmp(300000)
+                                     << QStringLiteral("XMP (a compressed PNG text chunk of");
+        for (const char *format : {"jpg", "png", "png-z", "tif", "webp"}) {
+            const QByteArray name(format);
+            QTest::addRow("%s, 5000 attributes", format)
+                << name << manyInJpeg << QStringLiteral("XMP (over 1000 properties side by side");
+            QTest::addRow("%s, DOCTYPE", format)
+                << name << photofixtures::doctypeXmp() << QStringLiteral("XMP (it declares a DOCTYPE");
+            QTest::addRow("%s, entity expansion", format)
+                << name << photofixtures::entityExpansionXmp() << QStringLiteral("XMP (it declares a DOCTYPE");
+            QTest::addRow("%s, unclosed tags", format)
+                << name << photofixtures::unclosedXmp() << QStringLiteral("XMP (not well-formed:");
+            QTest::addRow("%s, invalid UTF-8", format)
+                << name << photofixtures::invalidUtf8Xmp() << QStringLiteral("XMP (not well-formed:");
+        }
+    }
+
+    void refusesXmp()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QByteArray, packet);
+        QFETCH(QString, named);
+
+        const QByteArray file = withXmp(format, cameraPicture(format), packet);
+        const PhotoMetadata metadata = PhotoMetadata::readFrom(file);
+        QCOMPARE(metadata.readError(), QString());
+        QVERIFY2(metadata.leftOut().startsWith(named), qPrintable(metadata.leftOut()));
+        QVERIFY(!metadata.isEmpty()); // the EXIF
+
+        QByteArray bytes = newPicture("png");
+        QString error;
+        QString leftOut;
+        QVERIFY2(metadata.embedInto(bytes, "png", newSize, &error, &leftOut), qPrintable(error));
+        QCOMPARE(leftOut, QString());
+        const ReadBack written = readBack(bytes);
+        QCOMPARE(written.failure, QString());
+        QCOMPARE(written.exifText("Exif.Image.Make"), QString(cameraMake));
+        QVERIFY(written.xmp.empty());
+        QVERIFY(!bytes.contains("passwd"));
+        QVERIFY(!bytes.contains("wwwwwwww"));
+    }
+
+    // The XMP thumbnail of the old picture is carried into no format.
+    void noXmpThumbnail_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        for (const char *format : {"jpg", "png", "tif", "webp"})
+            QTest::newRow(format) << QByteArray(format);
+    }
+
+    void noXmpThumbnail()
+    {
+        QFETCH(QByteArray, format);
+
+        const QByteArray file = withXmp("jpg", cameraPicture("jpg"), photofixtures::thumbnailXmp());
+        QVERIFY(readBack(file).hasXmpKeyWith("Thumbnails")); // the fixture has one
+        const PhotoMetadata metadata = PhotoMetadata::readFrom(file);
+        QCOMPARE(metadata.readError(), QString());
+        QCOMPARE(metadata.leftOut(), QString());
+
+        QByteArray bytes = newPicture(format);
+        QString error;
+        QVERIFY2(metadata.embedInto(bytes, format, newSize, &error), qPrintable(error));
+        const ReadBack written = readBack(bytes);
+        QCOMPARE(written.xmpText("Xmp.dc.title"), QStringLiteral("lang=\"x-default\" Harbour at dusk"));
+        QVERIFY(!written.hasXmpKeyWith("Thumbnails"));
+        QVERIFY(!written.hasXmpKeyWith("xmpGImg"));
+        QVERIFY(!bytes.contains("OLD-THUMBNAIL"));
+    }
+
+    // Saved as it was opened, a PNG's text chunks (which Qt hands on as the picture's
+    // text) reach no saved file: not as a JPEG comment, not as a text chunk.
+    void pngTextNotCarried_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        for (const char *format : {"jpg", "png", "tif", "webp"})
+            QTest::newRow(format) << QByteArray(format);
+    }
+
+    void pngTextNotCarried()
+    {
+        QFETCH(QByteArray, format);
+
+        QImage image = testimages::photoLikeImage(oldSize.width(), oldSize.height(), 14);
+        image.setDotsPerMeterX(5000);
+        image.setDotsPerMeterY(4000);
+        QByteArray png = photofixtures::withPngChunk(encode(image, "png"), "tEXt",
+                                                     QByteArray("Author\0SECRET-AUTHOR-NAME", 25));
+        png = photofixtures::withPngXmp(png, photofixtures::doctypeXmp());
+        const QImage opened = decode(png, "png");
+        QCOMPARE(opened.text("Author"), QStringLiteral("SECRET-AUTHOR-NAME"));
+        QVERIFY(opened.text("XML:com.adobe.xmp").contains("DOCTYPE"));
+
+        QByteArray encoded;
+        QString error;
+        QCOMPARE(pictureio::encodePicture(opened, format, encoded, &error), pictureio::Outcome::Done);
+        const PhotoMetadata metadata = PhotoMetadata::readFrom(png);
+        QVERIFY(metadata.leftOut().startsWith(QStringLiteral("XMP (it declares a DOCTYPE")));
+        QVERIFY2(metadata.embedInto(encoded, format, opened.size(), &error), qPrintable(error));
+
+        QVERIFY(!encoded.contains("SECRET-AUTHOR-NAME"));
+        QVERIFY(!encoded.contains("DOCTYPE"));
+        const ReadBack written = readBack(encoded);
+        QCOMPARE(written.failure, QString());
+        QCOMPARE(written.comment, std::string());
+        QVERIFY(written.xmp.empty());
+        const QImage saved = decode(encoded, format);
+        QVERIFY(saved.textKeys().isEmpty());
+        QCOMPARE(saved.size(), opened.size());
+        if (format == "png") {
+            COMPARE_IMAGES(saved, opened);
+            QCOMPARE(saved.dotsPerMeterX(), 5000);
+            QCOMPARE(saved.dotsPerMeterY(), 4000);
+        }
+    }
+
+    // EXIF over 4 MB and IPTC over 256 KB are left out and named; what else the file
+    // holds is carried.
+    void oversizedExifAndIptc()
+    {
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = cameraMake;
+        exif["Exif.Image.ImageDescription"] = std::string(std::size_t(5) << 20, 'd');
+        const QByteArray tiff = withMetadata(encode(testimages::photoLikeImage(20, 10, 15), "tif"), exif);
+        const PhotoMetadata fromTiff = PhotoMetadata::readFrom(tiff);
+        QCOMPARE(fromTiff.readError(), QString());
+        QVERIFY2(fromTiff.leftOut().startsWith(QStringLiteral("EXIF (5.0 MB, over the 4 MB carried)")),
+                 qPrintable(fromTiff.leftOut()));
+        QVERIFY(fromTiff.isEmpty());
+
+        Exiv2::ExifData make;
+        make["Exif.Image.Make"] = cameraMake;
+        Exiv2::IptcData iptc;
+        for (int i = 0; i < 300; ++i)
+            iptc.add(Exiv2::IptcKey("Iptc.Application2.Keywords"),
+                     Exiv2::Value::create(Exiv2::string).get());
+        for (Exiv2::Iptcdatum &keyword : iptc)
+            keyword.setValue(std::string(1000, 'k'));
+        const QByteArray jpeg = withMetadata(newPicture("jpg"), make, {}, iptc);
+        QVERIFY(iptcTotal(readBack(jpeg).iptc) > 256 << 10); // the fixture has it all
+        const PhotoMetadata fromJpeg = PhotoMetadata::readFrom(jpeg);
+        QCOMPARE(fromJpeg.readError(), QString());
+        QVERIFY2(fromJpeg.leftOut().startsWith(QStringLiteral("IPTC (")), qPrintable(fromJpeg.leftOut()));
+        QVERIFY(fromJpeg.leftOut().contains(QStringLiteral("over the 256 kB carried")));
+        QByteArray bytes = newPicture("png");
+        QVERIFY(fromJpeg.embedInto(bytes, "png", newSize, nullptr));
+        const ReadBack written = readBack(bytes);
+        QCOMPARE(written.exifText("Exif.Image.Make"), QString(cameraMake));
+        QVERIFY(written.iptc.empty());
+    }
+
+    // What Exiv2 warns about while reading is named, not muted.
+    void namesExiv2Warnings()
+    {
+        // An EXIF whose one entry (Make) has a type no TIFF knows.
+        const QByteArray tiff("II*\0\x08\0\0\0\x01\0\x0f\x01\x63\0\x04\0\0\0Abc\0\0\0\0\0", 26);
+        const QByteArray jpeg = withJpegSegment(newPicture("jpg"), QByteArray("Exif\0\0", 6) + tiff);
+        const PhotoMetadata metadata = PhotoMetadata::readFrom(jpeg);
+        QCOMPARE(metadata.readError(), QString());
+        QVERIFY2(metadata.leftOut().startsWith(QStringLiteral("Exiv2: ")), qPrintable(metadata.leftOut()));
+        QVERIFY(metadata.leftOut().contains(QStringLiteral("0x010f")));
+    }
+
+    // What a format cannot hold is left out of it and named: an XMP packet over the
+    // 64 KB of a JPEG's segment, EXIF tags that Exiv2 does not encode because the EXIF
+    // of a JPEG, PNG or WebP must fit in 64 KB. The rest is written.
+    void namesWhatTheFormatCannotHold_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QStringList>("named");
+
+        const QString comment = QStringLiteral("Exiv2: Exif tag Exif.Photo.UserComment not encoded");
+        QTest::newRow("jpg") << QByteArray("jpg")
+                             << QStringList{QStringLiteral("XMP (197.7 kB, over the 64 kB a JPEG holds)"), comment};
+        QTest::newRow("png") << QByteArray("png") << QStringList{comment};
+        QTest::newRow("webp") << QByteArray("webp") << QStringList{comment};
+        QTest::newRow("tif") << QByteArray("tif") << QStringList();
+    }
+
+    void namesWhatTheFormatCannotHold()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(QStringList, named);
+
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = cameraMake;
+        exif["Exif.Photo.UserComment"] = "charset=Ascii " + std::string(100000, 'c');
+        Exiv2::XmpData xmp;
+        xmp["Xmp.dc.description"] = std::string(200000, 'x');
+        const QByteArray tiff = withMetadata(encode(testimages::photoLikeImage(20, 10, 16), "tif"), exif, xmp);
+        const PhotoMetadata metadata = PhotoMetadata::readFrom(tiff);
+        QCOMPARE(metadata.readError(), QString());
+        QCOMPARE(metadata.leftOut(), QString());
+
+        QByteArray bytes = newPicture(format);
+        QString error;
+        QString leftOut;
+        QVERIFY2(metadata.embedInto(bytes, format, newSize, &error, &leftOut), qPrintable(error));
+        QCOMPARE(leftOut.split(QStringLiteral("; "), Qt::SkipEmptyParts), named);
+        const ReadBack written = readBack(bytes);
+        QCOMPARE(written.exifText("Exif.Image.Make"), QString(cameraMake));
+        QCOMPARE(written.hasExif("Exif.Photo.UserComment"), format == "tif");
+        QCOMPARE(written.xmp.empty(), format == "jpg");
+    }
+
+    // Exiv2's WebP reader takes the first place where the bytes FF 01 FF E1 stand in
+    // the EXIF chunk, inside a value too, for the start of the EXIF, and then reads
+    // nothing of the file: such EXIF is left out of a WebP, and named.
+    void exifThatExiv2CannotReadBack()
+    {
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = cameraMake;
+        exif["Exif.Image.ImageDescription"] = "before \xff\x01\xff\xe1 after";
+        Exiv2::XmpData xmp;
+        xmp["Xmp.dc.format"] = "image/webp";
+        const PhotoMetadata metadata = PhotoMetadata::readFrom(withMetadata(newPicture("jpg"), exif, xmp));
+        QCOMPARE(metadata.leftOut(), QString());
+
+        QByteArray bytes = newPicture("webp");
+        QString error;
+        QString leftOut;
+        QVERIFY2(metadata.embedInto(bytes, "webp", newSize, &error, &leftOut), qPrintable(error));
+        QVERIFY2(leftOut.startsWith(QStringLiteral("EXIF (Exiv2 cannot read it back from the WebP file")),
+                 qPrintable(leftOut));
+        const ReadBack written = readBack(bytes);
+        QCOMPARE(written.failure, QString());
+        QVERIFY(written.exif.empty());
+        QCOMPARE(written.xmpText("Xmp.dc.format"), QStringLiteral("image/webp"));
     }
 };
 
