@@ -152,7 +152,13 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
             showBox("Damn! Image is too big or too small to Zoom!");
             statusBar()->showMessage(tr("Image wasn't Zoomed"), statusTimeout);
         }
-        statusBar()->showMessage(tr("Image was Opened"), statusTimeout);
+        // What the file's metadata held beyond what is carried is named.
+        if (file.metadata.leftOut().isEmpty())
+            statusBar()->showMessage(tr("Image was Opened"), statusTimeout);
+        else
+            statusBar()->showMessage(tr("%1 without part of its metadata: %2")
+                                         .arg(tr("Image was Opened"), file.metadata.leftOut()),
+                                     statusTimeout);
         break;
     case pictureio::Outcome::Failed:
         statusBar()->showMessage(tr("Image wasn't Opened!"), statusTimeout);

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QImageReader>
 
 #include <algorithm>
@@ -54,7 +55,7 @@ Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *err
         stages.next();
         outcome = decodePicture(bytes, QFileInfo(fileName).suffix().toLower().toLatin1(), file.picture, error);
         if (outcome == Outcome::Done)
-            file.metadata = PhotoMetadata::read(fileName);
+            file.metadata = PhotoMetadata::readFrom(bytes);
         return outcome;
     } catch (const std::bad_alloc &) {
         // Some readers allocate whatever length the file claims; where that
@@ -75,10 +76,19 @@ Outcome writePictureFile(const QString &fileName, const QImage &picture,
     if (outcome != Outcome::Done)
         return outcome;
     // On failure embedInto leaves the encoded pixels as they were: they are saved without.
-    if (!metadata.readError().isEmpty())
-        *metadataNote = metadata.readError();
-    else
-        metadata.embedInto(encoded, format, picture.size(), metadataNote);
+    QStringList notes;
+    if (!metadata.readError().isEmpty()) {
+        notes << metadata.readError();
+    } else {
+        notes << metadata.leftOut();
+        QString failure;
+        QString leftOut;
+        if (!metadata.embedInto(encoded, format, picture.size(), &failure, &leftOut))
+            notes << failure;
+        notes << leftOut;
+    }
+    notes.removeAll(QString());
+    *metadataNote = notes.join("; ");
     return writeWholeFile(fileName, encoded, expected, error);
 }
 

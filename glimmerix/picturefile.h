@@ -31,7 +31,8 @@ Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *err
 // Writes a picture in the format that the file name's suffix selects, at the
 // writer's default quality, with the metadata embedded. The file is replaced
 // only once complete (see writeWholeFile). Metadata that cannot be carried over
-// are left out and told in *metadataNote; the pixels are written all the same.
+// (not read, left out on reading or writing) are told in *metadataNote; the
+// pixels are written all the same.
 // `expected` is what the name stood for when the save began (see writeWholeFile).
 Outcome writePictureFile(const QString &fileName, const QImage &picture,
                          const PhotoMetadata &metadata, const savetarget::FileIdentity &expected,

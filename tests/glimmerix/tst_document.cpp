@@ -1124,6 +1124,58 @@ private slots:
         QCOMPARE(probe->curFile(), copy);
         QCOMPARE(probe->status(), QString("Image was Saved Ass"));
     }
+
+    // Metadata the editor does not carry, as a user meets it: an XMP packet of
+    // 100 000 attributes opens at once and is named in the status bar, and so on
+    // the save; a PNG's text chunk saved as a JPEG goes nowhere.
+    void metadataLeftOutIsNamed()
+    {
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(testimages::photoLikeImage(64, 48, 8).save(&buffer, "jpg"));
+        }
+        const QString hostile = path("many-attributes.jpg");
+        {
+            QFile file(hostile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(photofixtures::withJpegXmp(jpeg, photofixtures::manyAttributesXmp(100000)));
+        }
+        open(hostile);
+        QCOMPARE(probe->curFile(), hostile);
+        QVERIFY2(probe->status().startsWith("Image was Opened without part of its metadata: XMP"),
+                 qPrintable(probe->status()));
+        modify();
+        const QString copy = path("many-attributes-copy.png");
+        QFile::remove(copy);
+        driver->chooseFile(copy);
+        QVERIFY(probe->runForResult("saveImAs"));
+        QVERIFY2(probe->status().startsWith("Image was Saved Ass without its metadata: XMP"),
+                 qPrintable(probe->status()));
+
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(testimages::photoLikeImage(32, 24, 9).save(&buffer, "png"));
+        }
+        const QString texted = path("texted.png");
+        {
+            QFile file(texted);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(photofixtures::withPngChunk(png, "tEXt", QByteArray("Author\0SECRET-AUTHOR-NAME", 25)));
+        }
+        open(texted);
+        QCOMPARE(probe->curFile(), texted);
+        const QString asJpeg = path("texted.jpg");
+        QFile::remove(asJpeg);
+        driver->chooseFile(asJpeg);
+        QVERIFY(probe->runForResult("saveImAs"));
+        QFile saved(asJpeg);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(!saved.readAll().contains("SECRET-AUTHOR-NAME"));
+    }
 };
 
 QTEST_MAIN(TestDocument)
