@@ -36,17 +36,19 @@ LongWork *runningWork = nullptr;
 // One part of long work as a worker runs it, and how it ended.
 struct Part
 {
-    Part(const std::function<void()> &work, effects::Progress &progress, double from, double to)
-        : work(work), progress(progress), from(from), to(to)
+    Part(const std::function<void()> &work, std::shared_ptr<effects::Progress> progress, double from,
+         double to)
+        : work(work), progress(std::move(progress)), from(from), to(to)
     {
     }
 
-    const std::function<void()> &work;
-    effects::Progress &progress;
+    const std::function<void()> work;
+    const std::shared_ptr<effects::Progress> progress;
     const double from;
     const double to;
     std::exception_ptr failure; // written by the worker before it tells the end
     bool ended = false;         // guarded by the worker's lock
+    bool abandoned = false;     // guarded too: no one waits for the end any more
 };
 
 // A thread that runs parts of long work one at a time and is kept between them:
@@ -80,14 +82,25 @@ public:
         idlePool().push_back(this);
     }
 
-    void start(Part &part)
+    void start(const std::shared_ptr<Part> &part)
     {
         {
             const std::lock_guard<std::mutex> lock(mutex);
-            current = &part;
+            current = part;
             signalEnd = false;
         }
         wake.notify_one();
+    }
+
+    // No one waits for the part any more: the worker goes back among the idle
+    // ones by itself once it has ended. False when it has ended already.
+    bool abandon(Part &part)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (part.ended)
+            return false;
+        part.abandoned = true;
+        return true;
     }
 
     // Whether the part has ended, after waiting up to `ms` milliseconds for it.
@@ -153,17 +166,23 @@ private:
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return current != nullptr; });
-            Part &part = *current;
+            const std::shared_ptr<Part> part = current;
             lock.unlock();
             try {
-                const effects::ProgressScope scope(part.progress, part.from, part.to);
-                part.work();
+                const effects::ProgressScope scope(*part->progress, part->from, part->to);
+                part->work();
             } catch (...) {
-                part.failure = std::current_exception();
+                part->failure = std::current_exception();
             }
             lock.lock();
-            part.ended = true;
-            current = nullptr;
+            part->ended = true;
+            current.reset();
+            if (part->abandoned) {
+                lock.unlock();
+                release();
+                lock.lock();
+                continue;
+            }
             if (signalEnd) {
                 const char byte = 1;
                 while (::write(pipe[1], &byte, 1) < 0 && errno == EINTR) {
@@ -177,7 +196,7 @@ private:
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable ended;
-    Part *current = nullptr; // the part to run or running, guarded by mutex
+    std::shared_ptr<Part> current; // the part to run or running, guarded by mutex
     bool signalEnd = false;  // guarded too
     std::thread thread;
 };
@@ -215,11 +234,21 @@ LongWorkEvents &LongWorkEvents::instance()
 
 bool LongWork::run(const std::function<void()> &work, double from, double to)
 {
+    return runPart(work, from, to, false);
+}
+
+bool LongWork::runAbandoningOnCancel(const std::function<void()> &work)
+{
+    return runPart(work, 0, 1, true);
+}
+
+bool LongWork::runPart(const std::function<void()> &work, double from, double to, bool abandonOnCancel)
+{
     if (cancelled)
         return false;
 
     Worker &worker = Worker::take();
-    Part part(work, *progress, from, to);
+    const auto part = std::make_shared<Part>(work, progress, from, to);
     ++partsRunning;
     LongWork *const outerWork = runningWork;
     runningWork = this;
@@ -227,7 +256,8 @@ bool LongWork::run(const std::function<void()> &work, double from, double to)
     QApplication::setOverrideCursor(dialog ? Qt::BusyCursor : Qt::WaitCursor);
     // Work that ends soon is waited for as it is; for longer work the event loop
     // runs, and once the dialog shows it takes input.
-    if (dialog || !worker.waitFor(part, quickWorkMs)) {
+    bool abandoned = false;
+    if (dialog || !worker.waitFor(*part, quickWorkMs)) {
         QEventLoop loop;
         QSocketNotifier endSignal(worker.endSignal(), QSocketNotifier::Read);
         QObject::connect(&endSignal, &QSocketNotifier::activated, &loop, [&] {
@@ -235,17 +265,24 @@ bool LongWork::run(const std::function<void()> &work, double from, double to)
             loop.quit();
         });
         worker.tellEndThroughPipe();
-        waitInLoop(loop, [&] { return worker.hasEnded(part); });
+        waiting = &loop;
+        waitInLoop(loop, [&] { return worker.hasEnded(*part) || (abandonOnCancel && cancelled); });
+        waiting = nullptr;
         endSignal.setEnabled(false);
-        worker.drainEndSignal();
+        abandoned = !worker.hasEnded(*part) && worker.abandon(*part);
+        if (!abandoned)
+            worker.drainEndSignal();
     }
-    worker.release();
+    if (!abandoned)
+        worker.release();
     QApplication::restoreOverrideCursor();
     --partsRunning;
     runningWork = outerWork;
 
-    if (part.failure)
-        std::rethrow_exception(part.failure);
+    if (abandoned)
+        return false;
+    if (part->failure)
+        std::rethrow_exception(part->failure);
     updateDialog();
     return !cancelled;
 }
@@ -317,6 +354,8 @@ void LongWork::cancel()
 {
     cancelled = true;
     progress->requestStop();
+    if (waiting)
+        waiting->quit();
     // Cancelled from elsewhere than its button, the dialog goes as it would then.
     if (dialog)
         dialog->hide();

@@ -41,6 +41,12 @@ public:
     // run at all). An exception thrown by work() is thrown on here.
     bool run(const std::function<void()> &work, double from = 0, double to = 1);
 
+    // As run(), for work that may sit in a library call that cannot be stopped:
+    // a Cancel returns at once, and the work is left to end by itself on its
+    // thread, its result thrown away. work() must therefore own (by value or
+    // shared) everything it touches.
+    bool runAbandoningOnCancel(const std::function<void()> &work);
+
     // Work of another kind follows (the same dialog, a new label): the share
     // done starts again from nothing.
     void beginStage(const QString &stageLabel);
@@ -55,6 +61,7 @@ public:
     static void cancelRunning();
 
 private:
+    bool runPart(const std::function<void()> &work, double from, double to, bool abandonOnCancel);
     void waitInLoop(QEventLoop &loop, const std::function<bool()> &ended);
     void showDialog();
     void updateDialog();
@@ -64,8 +71,10 @@ private:
     QString label;
     bool reportsShare;
     QElapsedTimer sinceStart;
-    std::unique_ptr<effects::Progress> progress;
+    // Shared with a part that a Cancel has left to end by itself.
+    std::shared_ptr<effects::Progress> progress;
     QPointer<QProgressDialog> dialog;
+    QEventLoop *waiting = nullptr; // the loop that waits for a part now
     bool cancelled = false;
     bool shownDialog = false;
 };

@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include <memory>
 #include <new>
 
 using editorwindow::showBox;
@@ -99,8 +100,18 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
 {
     if (!takesCommands())
         return pictureio::Outcome::Stopped;
-    pictureio::PictureFile file;
-    QString whyNot;
+    // What the reading gives. A Cancel returns at once, even from a library call
+    // that cannot be stopped: the reading then ends by itself, and its result is
+    // thrown away with the last reference to it.
+    struct Reading
+    {
+        pictureio::PictureFile file;
+        QString whyNot;
+        pictureio::Outcome outcome = pictureio::Outcome::Stopped;
+    };
+    const auto reading = std::make_shared<Reading>();
+    pictureio::PictureFile &file = reading->file;
+    QString &whyNot = reading->whyNot;
     QPixmap pixmap;
     QImage working;
     bool reductionRefused = false;
@@ -108,8 +119,10 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
     {
         LongWork work(this, tr("Opening %1...").arg(QFileInfo(fileName).fileName()));
         outcome = pictureio::Outcome::Stopped;
-        if (!work.run([&] { outcome = pictureio::readPictureFile(fileName, file, &whyNot); }))
-            outcome = pictureio::Outcome::Stopped;
+        if (work.runAbandoningOnCancel([reading, fileName] {
+                reading->outcome = pictureio::readPictureFile(fileName, reading->file, &reading->whyNot);
+            }))
+            outcome = reading->outcome;
         if (outcome == pictureio::Outcome::Done) {
             // The display is made first and the working image from it, in the display's format.
             const QColorSpace colorSpace = file.picture.colorSpace();

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -121,8 +122,42 @@ private:
 
 } // namespace
 
+namespace {
+
+// The tests' hooks, set on one thread and called on another: each call runs a
+// copy taken under the lock, so that setting a hook never ends one that runs.
+std::mutex hooksMutex;
+std::function<void(const QString &)> readBeginsHook;
+std::function<void(const QString &)> writeBeginsHook;
+
+void callHook(const std::function<void(const QString &)> &hook, const QString &fileName)
+{
+    std::function<void(const QString &)> copy;
+    {
+        const std::lock_guard<std::mutex> lock(hooksMutex);
+        copy = hook;
+    }
+    if (copy)
+        copy(fileName);
+}
+
+} // namespace
+
+void setReadBeginsHook(std::function<void(const QString &fileName)> hook)
+{
+    const std::lock_guard<std::mutex> lock(hooksMutex);
+    readBeginsHook = std::move(hook);
+}
+
+void setWriteBeginsHook(std::function<void(const QString &fileName)> hook)
+{
+    const std::lock_guard<std::mutex> lock(hooksMutex);
+    writeBeginsHook = std::move(hook);
+}
+
 Outcome readWholeFile(const QString &fileName, QByteArray &bytes, QString *error)
 {
+    callHook(readBeginsHook, fileName);
     const QString shown = QDir::toNativeSeparators(fileName);
     const QByteArray path = QFile::encodeName(fileName);
     // What is no regular file now is not opened at all: opening a named pipe
@@ -236,8 +271,6 @@ Outcome encodePicture(const QImage &picture, const QByteArray &format, QByteArra
 
 namespace {
 
-std::function<void(const QString &)> writeBeginsHook;
-
 QString systemReason(int cause)
 {
     return QString::fromLocal8Bit(std::strerror(cause));
@@ -267,16 +300,10 @@ QString swappedSince(int folder, const QByteArray &leaf, const savetarget::FileI
 
 } // namespace
 
-void setWriteBeginsHook(std::function<void(const QString &fileName)> hook)
-{
-    writeBeginsHook = std::move(hook);
-}
-
 Outcome writeWholeFile(const QString &fileName, const QByteArray &bytes,
                        const savetarget::FileIdentity &expected, QString *error)
 {
-    if (writeBeginsHook)
-        writeBeginsHook(fileName);
+    callHook(writeBeginsHook, fileName);
     const QFileInfo info(fileName);
     const QString shown = QDir::toNativeSeparators(fileName);
     const QByteArray leaf = QFile::encodeName(info.fileName());

@@ -50,6 +50,10 @@ Outcome encodePicture(const QImage &picture, const QByteArray &format, QByteArra
 Outcome writeWholeFile(const QString &fileName, const QByteArray &bytes,
                        const savetarget::FileIdentity &expected, QString *error);
 
+// For the tests: called on the reading thread with the file's name as a whole
+// file is about to be read.
+void setReadBeginsHook(std::function<void(const QString &fileName)> hook);
+
 // For the tests: called on the writing thread with the file's name as the write
 // begins, when the encoded picture is ready.
 void setWriteBeginsHook(std::function<void(const QString &fileName)> hook);

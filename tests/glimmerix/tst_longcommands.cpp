@@ -7,6 +7,7 @@
 #include "testimages.h"
 
 #include "gauss.h"
+#include "pictureio.h"
 #include "resample.h"
 #include "stretch.h"
 
@@ -18,6 +19,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -68,6 +74,7 @@ private slots:
     void entriesDisabledWhileWorkShows();
     void closingDuringWorkCancelsItThenCloses();
     void refusedReductionLeavesNoProgressDialog();
+    void cancelledOpenReturnsFromAReadThatCannotStop();
 
 private:
     QTemporaryDir dir;
@@ -418,6 +425,39 @@ void TestLongCommands::refusedReductionLeavesNoProgressDialog()
     QCOMPARE(probe->curImage()->size(), QSize(80000, 1300));
     if (driver->progressLabels.isEmpty())
         QSKIP("the file was read before the progress dialog's delay: nothing could outlive it");
+}
+
+// A read that sits in a call that cannot be stopped (here a hook that ignores the
+// stop for seconds): Cancel returns at once, the document stays, and the read's
+// late result is thrown away.
+void TestLongCommands::cancelledOpenReturnsFromAReadThatCannotStop()
+{
+    openDiscarding(smallPicture());
+    const DocumentSnapshot before = snapshot();
+    const QString other = dir.filePath("other.png");
+    QVERIFY(testimages::photoLikeImage(64, 48, 6).save(other));
+    auto readEnded = std::make_shared<std::atomic<bool>>(false);
+    pictureio::setReadBeginsHook([readEnded](const QString &) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        *readEnded = true;
+    });
+    driver->chooseFile(other);
+    driver->cancelProgress();
+    probe->run("openIm");
+    const bool endedBeforeOpenReturned = *readEnded;
+    pictureio::setReadBeginsHook(nullptr);
+
+    QVERIFY(!endedBeforeOpenReturned);
+    QCOMPARE(probe->status(), QString("Opening was cancelled"));
+    compareWith(before);
+    // The read goes on by itself and ends; nothing of it reaches the document.
+    QTRY_VERIFY_WITH_TIMEOUT(*readEnded, 20000);
+    QTest::qWait(50);
+    compareWith(before);
+    // The next Open works as ever.
+    driver->chooseFile(other);
+    probe->run("openIm");
+    QCOMPARE(probe->curFile(), other);
 }
 
 QTEST_MAIN(TestLongCommands)
