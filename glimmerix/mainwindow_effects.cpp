@@ -136,7 +136,10 @@ void MainWindow::showEffectResult(const QString &status)
     }
     sizer->showPictureOfSize(curImage->size());
     statusBar()->showMessage(status, statusTimeout);
-    repaint();
+    // What changed is painted now: the picture and the status bar (the whole
+    // window would cost several times as much; a window that grew repaints anyway).
+    labelIm->repaint();
+    statusBar()->repaint();
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace testcopy {
@@ -114,6 +115,22 @@ inline void runAsUnprivilegedUser(const QObject &test)
     QProcess copy;
     const QString output = run(copy, unprivileged, setpriv,
                                dropPrivileges + QStringList{program, currentCase()}, home.path());
+    verifyPassed(test, copy, output);
+}
+
+// The kind of the copies that runWithLittleAddressSpace() starts.
+constexpr char memory[] = "memory";
+
+// Runs the current case again in a copy of this test whose address space is
+// limited to `bytes`; the current test fails unless the copy passes.
+inline void runWithLittleAddressSpace(const QObject &test, rlim_t bytes)
+{
+    QProcess copy;
+    copy.setChildProcessModifier([bytes] {
+        const rlimit limit {bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    const QString output = run(copy, memory, QCoreApplication::applicationFilePath(), {currentCase()});
     verifyPassed(test, copy, output);
 }
 

@@ -343,7 +343,7 @@ private slots:
     void hugeLengthWithLittleMemory()
     {
         const QString file = QDir(corpus).filePath("icns-huge-length.icns");
-        if (testcopy::kind() == "memory") {
+        if (testcopy::kind() == testcopy::memory) {
             openModifiedDocument();
             openAndExpectRefusal(file);
             return;
@@ -351,14 +351,7 @@ private slots:
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer cannot run within a limited address space");
 #endif
-        QProcess child;
-        child.setChildProcessModifier([] {
-            const rlimit limit {rlim_t(2) << 30, rlim_t(2) << 30};
-            setrlimit(RLIMIT_AS, &limit);
-        });
-        const QString output = testcopy::run(child, "memory", QCoreApplication::applicationFilePath(),
-                                             {testcopy::currentCase()});
-        testcopy::verifyPassed(*this, child, output);
+        testcopy::runWithLittleAddressSpace(*this, rlim_t(2) << 30);
     }
 };
 

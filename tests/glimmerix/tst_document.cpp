@@ -103,6 +103,25 @@ private:
         return file;
     }
 
+    QString writeBytes(const QString &name, const QByteArray &bytes)
+    {
+        const QString file = path(name);
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            qFatal("cannot write the fixture %s", qPrintable(file));
+        return file;
+    }
+
+    static QByteArray encoded(const QImage &image, const char *format)
+    {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, format))
+            qFatal("cannot encode a fixture as %s", format);
+        return bytes;
+    }
+
     // Opens a file through the File menu's command; the driver answers the dialog.
     void open(const QString &file)
     {
@@ -1130,18 +1149,10 @@ private slots:
     // the save; a PNG's text chunk saved as a JPEG goes nowhere.
     void metadataLeftOutIsNamed()
     {
-        QByteArray jpeg;
-        {
-            QBuffer buffer(&jpeg);
-            buffer.open(QIODevice::WriteOnly);
-            QVERIFY(testimages::photoLikeImage(64, 48, 8).save(&buffer, "jpg"));
-        }
-        const QString hostile = path("many-attributes.jpg");
-        {
-            QFile file(hostile);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(photofixtures::withJpegXmp(jpeg, photofixtures::manyAttributesXmp(100000)));
-        }
+        const QString hostile = writeBytes(
+            "many-attributes.jpg",
+            photofixtures::withJpegXmp(encoded(testimages::photoLikeImage(64, 48, 8), "jpg"),
+                                       photofixtures::manyAttributesXmp(100000)));
         open(hostile);
         QCOMPARE(probe->curFile(), hostile);
         QVERIFY2(probe->status().startsWith("Image was Opened without part of its metadata: XMP"),
@@ -1154,18 +1165,10 @@ private slots:
         QVERIFY2(probe->status().startsWith("Image was Saved Ass without its metadata: XMP"),
                  qPrintable(probe->status()));
 
-        QByteArray png;
-        {
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            QVERIFY(testimages::photoLikeImage(32, 24, 9).save(&buffer, "png"));
-        }
-        const QString texted = path("texted.png");
-        {
-            QFile file(texted);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(photofixtures::withPngChunk(png, "tEXt", QByteArray("Author\0SECRET-AUTHOR-NAME", 25)));
-        }
+        const QString texted = writeBytes(
+            "texted.png",
+            photofixtures::withPngChunk(encoded(testimages::photoLikeImage(32, 24, 9), "png"), "tEXt",
+                                        QByteArray("Author\0SECRET-AUTHOR-NAME", 25)));
         open(texted);
         QCOMPARE(probe->curFile(), texted);
         const QString asJpeg = path("texted.jpg");

@@ -29,7 +29,6 @@
 #include <functional>
 #include <vector>
 
-#include <sys/resource.h>
 
 using Effect = std::function<QImage(const QImage &)>;
 Q_DECLARE_METATYPE(Effect)
@@ -379,18 +378,11 @@ private slots:
     void effectWithoutMemory()
     {
         QFETCH(QString, command);
-        if (testcopy::kind() != "memory") {
+        if (testcopy::kind() != testcopy::memory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
             QSKIP("a sanitizer cannot run within a limited address space");
 #endif
-            QProcess child;
-            child.setChildProcessModifier([] {
-                const rlimit limit {rlim_t(3) << 30, rlim_t(3) << 30};
-                setrlimit(RLIMIT_AS, &limit);
-            });
-            const QString output = testcopy::run(child, "memory", QCoreApplication::applicationFilePath(),
-                                                 {testcopy::currentCase()});
-            testcopy::verifyPassed(*this, child, output);
+            testcopy::runWithLittleAddressSpace(*this, rlim_t(3) << 30);
             return;
         }
         const QString editingSize = dir.filePath("editing-size.png");
