@@ -106,6 +106,7 @@ private:
     void adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
                       const PhotoMetadata &metadata, bool reducedOnOpening);
     savetarget::SavedDocument savedDocument() const;
+    bool refuseSaveWithoutImage(const QString &notSaved);
     bool saveImAsProposing(const QString &proposal);
     bool saveDocumentTo(const QString &fileName, const QString &saved, const QString &notSaved);
     void showSaveFailure(const QString &why, const QString &notSaved);

@@ -227,15 +227,23 @@ savetarget::SavedDocument MainWindow::savedDocument() const
     return {curFile, savedFile, isReducedCopy, curImage->size()};
 }
 
-bool MainWindow::saveIm()
+// The guard of Save and Save As: while long work runs, refuses at once; with no
+// image open, says so (`notSaved` in the status bar) and refuses.
+bool MainWindow::refuseSaveWithoutImage(const QString &notSaved)
 {
     if (!takesCommands())
+        return true;
+    if (isOpened)
         return false;
-    if (!isOpened) {
-        showBox("Damn! You forgot to open Image!!!");
-        statusBar()->showMessage(tr("Image wasn't Saved"), statusTimeout);
+    showBox("Damn! You forgot to open Image!!!");
+    statusBar()->showMessage(notSaved, statusTimeout);
+    return true;
+}
+
+bool MainWindow::saveIm()
+{
+    if (refuseSaveWithoutImage(tr("Image wasn't Saved")))
         return false;
-    }
     if (curFile.isEmpty())
         return saveImAs();
     const QString proposal = savetarget::saveAsProposalInsteadOfSave(savedDocument());
@@ -253,13 +261,8 @@ bool MainWindow::saveImAs()
 // start). Once written, the chosen file is the document's file.
 bool MainWindow::saveImAsProposing(const QString &proposal)
 {
-    if (!takesCommands())
+    if (refuseSaveWithoutImage(tr("Image wasn't Saved Ass")))
         return false;
-    if (!isOpened) {
-        showBox("Damn! You forgot to open Image!!!");
-        statusBar()->showMessage(tr("Image wasn't Saved Ass"), statusTimeout);
-        return false;
-    }
     const QString fileName = QFileDialog::getSaveFileName(this, QString(), proposal);
     if (fileName.isEmpty())
         return false;

@@ -8,6 +8,7 @@
 // with an entry of no known type; EXIF and IPTC over the sizes carried.
 
 #include "photofixtures.h"
+#include "seedfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -21,16 +22,6 @@
 #include <exception>
 
 namespace {
-
-void writeSeed(const QString &dir, const QByteArray &contents)
-{
-    const QString name = QCryptographicHash::hash(contents, QCryptographicHash::Sha1).toHex();
-    QFile file(QDir(dir).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
-        std::exit(1);
-    }
-}
 
 QByteArray encode(const QImage &image, const QByteArray &format)
 {

@@ -5,6 +5,7 @@
 // block of parameter bytes. EFFECTS_DIR gets one input per pixel format and size.
 
 #include "fuzz_common.h"
+#include "seedfile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -24,16 +25,6 @@ QByteArray parameterBlock(QRandomGenerator &random)
     for (char &byte : block)
         byte = char(random.bounded(256));
     return block;
-}
-
-void writeSeed(const QString &dir, const QByteArray &contents)
-{
-    const QString name = QCryptographicHash::hash(contents, QCryptographicHash::Sha1).toHex();
-    QFile file(QDir(dir).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
-        std::exit(1);
-    }
 }
 
 QImage picture(int width, int height, quint32 seed)
