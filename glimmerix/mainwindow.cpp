@@ -198,7 +198,7 @@ MainWindow::MainWindow()
     // The history alone tells whether the document counts as modified.
     history = new DocumentHistory(this);
     connect(history, &DocumentHistory::modifiedChanged, this, [this](bool modified) { isModified = modified; });
-    connect(history, &DocumentHistory::stateToShow, this, &MainWindow::restoreDocumentState);
+    connect(history, &DocumentHistory::stateToShow, this, &MainWindow::restore);
     effectFrame = std::make_unique<EffectFrame>(this, static_cast<EffectDocument &>(*this));
     sizer = std::make_unique<WindowSizer>(*this, *imageArea, *labelIm, *tabWidget, *mainLayout);
     connect(&LongWorkEvents::instance(), &LongWorkEvents::dialogShown, this, [this](QWidget *over) {
@@ -399,6 +399,19 @@ void MainWindow::createStatusBar()
 bool MainWindow::takesCommands() const
 {
     return !LongWork::running();
+}
+
+// The guard of the commands that need a picture: while long work runs, refuses at
+// once; with no picture open, says so in a box (`boxText`) and in the status bar.
+bool MainWindow::refuseCommand(const QString &boxText, const QString &status)
+{
+    if (!takesCommands())
+        return true;
+    if (isOpened)
+        return false;
+    editorwindow::showBox(boxText);
+    statusBar()->showMessage(status, editorwindow::statusTimeout);
+    return true;
 }
 
 // While long work shows its progress, the entries that would start a command

@@ -97,6 +97,7 @@ private:
     // The one question before every command: whether the window takes one now
     // (not while long work runs; its entries are disabled meanwhile).
     bool takesCommands() const;
+    bool refuseCommand(const QString &boxText, const QString &status);
     void setCommandsEnabled(bool enabled);
     void longWorkEnded();
 
@@ -106,7 +107,6 @@ private:
     void adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
                       const PhotoMetadata &metadata, bool reducedOnOpening);
     savetarget::SavedDocument savedDocument() const;
-    bool refuseSaveWithoutImage(const QString &notSaved);
     bool saveImAsProposing(const QString &proposal);
     bool saveDocumentTo(const QString &fileName, const QString &saved, const QString &notSaved);
     void showSaveFailure(const QString &why, const QString &notSaved);
@@ -125,7 +125,6 @@ private:
     bool commitWorkingImage(QImage &result);
     void keepColorSpace(QImage &picture) const;
     void showWorkingImage();
-    void restoreDocumentState(const DocumentState &state);
     void commitEffect(QImage &result, const QString &status);
     void blur(double sigma);
     void showEffectResult(const QString &status);

@@ -33,11 +33,6 @@ DocumentState MainWindow::snapshot() const
     return DocumentState{*curImage, koefp, koefg};
 }
 
-void MainWindow::restore(const DocumentState &state)
-{
-    restoreDocumentState(state);
-}
-
 void MainWindow::commit(const QString &name, DocumentState before, DocumentState after)
 {
     history->record(name, std::move(before), std::move(after));
@@ -58,7 +53,7 @@ void MainWindow::tellOutOfMemory(const QString &)
 // Undo, redo and a cancelled command: the picture, its display, the label's and
 // the window's size and the zoom and rotation totals as they were. The
 // parameters stay as they are.
-void MainWindow::restoreDocumentState(const DocumentState &state)
+void MainWindow::restore(const DocumentState &state)
 {
     *curImage = state.picture;
     koefp = state.koefp;
@@ -75,13 +70,7 @@ void MainWindow::restoreDocumentState(const DocumentState &state)
 // window takes one command at a time); with no image open, says so and refuses.
 bool MainWindow::refuseWithoutImage()
 {
-    if (!takesCommands())
-        return true;
-    if (isOpened)
-        return false;
-    showBox("Damn! You forgot to open an Image!!!");
-    statusBar()->showMessage(r, statusTimeout);
-    return true;
+    return refuseCommand("Damn! You forgot to open an Image!!!", r);
 }
 
 // An effect's result becomes the working image, with the document's colour

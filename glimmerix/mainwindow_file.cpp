@@ -227,22 +227,9 @@ savetarget::SavedDocument MainWindow::savedDocument() const
     return {curFile, savedFile, isReducedCopy, curImage->size()};
 }
 
-// The guard of Save and Save As: while long work runs, refuses at once; with no
-// image open, says so (`notSaved` in the status bar) and refuses.
-bool MainWindow::refuseSaveWithoutImage(const QString &notSaved)
-{
-    if (!takesCommands())
-        return true;
-    if (isOpened)
-        return false;
-    showBox("Damn! You forgot to open Image!!!");
-    statusBar()->showMessage(notSaved, statusTimeout);
-    return true;
-}
-
 bool MainWindow::saveIm()
 {
-    if (refuseSaveWithoutImage(tr("Image wasn't Saved")))
+    if (refuseCommand("Damn! You forgot to open Image!!!", tr("Image wasn't Saved")))
         return false;
     if (curFile.isEmpty())
         return saveImAs();
@@ -261,7 +248,7 @@ bool MainWindow::saveImAs()
 // start). Once written, the chosen file is the document's file.
 bool MainWindow::saveImAsProposing(const QString &proposal)
 {
-    if (refuseSaveWithoutImage(tr("Image wasn't Saved Ass")))
+    if (refuseCommand("Damn! You forgot to open Image!!!", tr("Image wasn't Saved Ass")))
         return false;
     const QString fileName = QFileDialog::getSaveFileName(this, QString(), proposal);
     if (fileName.isEmpty())

@@ -2,45 +2,12 @@
 
 #include "progress.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QImageReader>
 
-#include <algorithm>
 #include <new>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace pictureio {
-
-bool isPictureFile(const QString &fileName)
-{
-    // Opened as a picture file is opened, so that a named pipe never blocks; the
-    // start of the file is enough to tell its format.
-    constexpr qint64 headLength = 64 * 1024;
-    if (!QFileInfo(fileName).isFile())
-        return false;
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat status;
-    QByteArray head;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        head.resize(std::min<qint64>(headLength, status.st_size));
-        const ssize_t got = ::read(fd, head.data(), std::size_t(head.size()));
-        head.truncate(got > 0 ? int(got) : 0);
-    }
-    ::close(fd);
-    if (head.isEmpty())
-        return false;
-    QBuffer buffer(&head);
-    buffer.open(QIODevice::ReadOnly);
-    return QImageReader(&buffer, QFileInfo(fileName).suffix().toLower().toLatin1()).canRead();
-}
 
 Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *error)
 {

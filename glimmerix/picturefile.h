@@ -19,10 +19,6 @@ struct PictureFile
     PhotoMetadata metadata;
 };
 
-// Whether fileName is a regular file in a picture format that can be read
-// (looked up from its name and its first bytes; the picture is not read).
-bool isPictureFile(const QString &fileName);
-
 // Reads a picture file whole. Only an existing regular file is read (a named pipe
 // or a device may never end); a picture that needs more memory than there is
 // fails like any bad file. On failure *error says why.

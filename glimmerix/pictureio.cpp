@@ -155,31 +155,82 @@ void setWriteBeginsHook(std::function<void(const QString &fileName)> hook)
     writeBeginsHook = std::move(hook);
 }
 
-Outcome readWholeFile(const QString &fileName, QByteArray &bytes, QString *error)
+namespace {
+
+// Opens a regular file for reading, once, in a way that never waits: what is no
+// regular file now is not opened at all (opening a named pipe would release a
+// program waiting to write into it), and what the descriptor shows is checked
+// again (a pipe swapped in meanwhile is refused, not waited for). -1 with *error
+// saying why on failure; *status is the file's.
+int openRegularFile(const QString &fileName, struct stat *status, QString *error)
 {
-    callHook(readBeginsHook, fileName);
     const QString shown = QDir::toNativeSeparators(fileName);
     const QByteArray path = QFile::encodeName(fileName);
-    // What is no regular file now is not opened at all: opening a named pipe
-    // would release a program waiting to write into it.
-    struct stat status;
-    if (::stat(path.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (::stat(path.constData(), status) == 0 && !S_ISREG(status->st_mode)) {
         *error = QString("%1 is not a regular file.").arg(shown);
-        return Outcome::Failed;
+        return -1;
     }
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         const int cause = errno;
         *error = cause == ENOENT ? QString("%1 does not exist.").arg(shown)
                                  : QString("%1 cannot be read: %2.").arg(shown, QString::fromLocal8Bit(std::strerror(cause)));
-        return Outcome::Failed;
+        return -1;
     }
-    const Descriptor closer(fd);
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(fd, status) != 0 || !S_ISREG(status->st_mode)) {
+        ::close(fd);
         *error = QString("%1 is not a regular file.").arg(shown);
-        return Outcome::Failed;
+        return -1;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The reader for a file's bytes, as QImageReader chooses one for a file name: the
+// suffix's reader where it can read them, else the one the content names. (A
+// reader told a format reads with that format's handler even where the content
+// is another's.)
+std::unique_ptr<QImageReader> readerFor(QIODevice *device, const QByteArray &suffix)
+{
+    if (!suffix.isEmpty()) {
+        auto bySuffix = std::make_unique<QImageReader>(device, suffix);
+        const bool readable = bySuffix->canRead();
+        device->seek(0);
+        if (readable)
+            return bySuffix;
+    }
+    return std::make_unique<QImageReader>(device);
+}
+
+} // namespace
+
+bool isPictureFile(const QString &fileName)
+{
+    constexpr qint64 startLength = 64 * 1024;
+    struct stat status;
+    QString whyNot;
+    const Descriptor file(openRegularFile(fileName, &status, &whyNot));
+    if (!file.isOpen())
+        return false;
+    QByteArray start(std::min<qint64>(startLength, status.st_size), Qt::Uninitialized);
+    const ssize_t got = ::read(file.get(), start.data(), std::size_t(start.size()));
+    start.truncate(got > 0 ? qsizetype(got) : 0);
+    if (start.isEmpty())
+        return false;
+    QBuffer buffer(&start);
+    buffer.open(QIODevice::ReadOnly);
+    return readerFor(&buffer, QFileInfo(fileName).suffix().toLower().toLatin1())->canRead();
+}
+
+Outcome readWholeFile(const QString &fileName, QByteArray &bytes, QString *error)
+{
+    callHook(readBeginsHook, fileName);
+    const QString shown = QDir::toNativeSeparators(fileName);
+    struct stat status;
+    const Descriptor file(openRegularFile(fileName, &status, error));
+    if (!file.isOpen())
+        return Outcome::Failed;
+    const int fd = file.get();
     const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
     const qint64 length = qint64(status.st_size);
     if (limit > 0 && length > limit) {
@@ -218,17 +269,7 @@ Outcome decodePicture(const QByteArray &bytes, const QByteArray &suffix, QImage 
 {
     StoppableReadBuffer buffer(&bytes, effects::currentProgressSpan());
     buffer.open(QIODevice::ReadOnly);
-    // A reader told a format reads with that format's handler even where the
-    // content is another's; the suffix's reader is taken only where it can read.
-    std::unique_ptr<QImageReader> reader;
-    if (!suffix.isEmpty()) {
-        reader = std::make_unique<QImageReader>(&buffer, suffix);
-        if (!reader->canRead())
-            reader.reset();
-        buffer.seek(0);
-    }
-    if (!reader)
-        reader = std::make_unique<QImageReader>(&buffer);
+    const std::unique_ptr<QImageReader> reader = readerFor(&buffer, suffix);
     reader->setAutoTransform(true);
     picture = reader->read();
     if (buffer.wasStopped()) {

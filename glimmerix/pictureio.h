@@ -25,6 +25,11 @@ enum class Outcome { Done, Failed, Stopped };
 // file). The read stops between pieces when asked. On failure *error says why.
 Outcome readWholeFile(const QString &fileName, QByteArray &bytes, QString *error);
 
+// Whether a file is a regular file whose start a picture reader can read (a
+// dropped file, before it is opened): the reader is chosen as decodePicture()
+// chooses it, and the file opened as readWholeFile() opens it.
+bool isPictureFile(const QString &fileName);
+
 // Decodes a picture from the bytes of a file, upright: a photo's orientation tag
 // is applied. The reader of the file name's suffix is tried first, then the
 // content decides, as QImageReader does for a file name; a file without an

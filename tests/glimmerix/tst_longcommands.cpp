@@ -8,6 +8,7 @@
 
 #include "gauss.h"
 #include "pictureio.h"
+#include "progress.h"
 #include "resample.h"
 #include "stretch.h"
 
@@ -315,7 +316,7 @@ void TestLongCommands::cancelledOpenKeepsTheDocument()
     openBigPicture();
     if (QTest::currentTestFailed())
         return;
-    // A big photo: decoding it takes about a second.
+    // A big photo.
     const QString big = dir.filePath("big.jpg");
     QVERIFY(QImageWriter(big).write(*probe->curImage()));
     // Back at the opened state, the document is unmodified: no question.
@@ -324,9 +325,16 @@ void TestLongCommands::cancelledOpenKeepsTheDocument()
     const DocumentSnapshot before = snapshot();
     const int dialogsBefore = driver->progressLabels.size();
 
+    // Decoding it takes about half a second here, near the dialog's delay: the
+    // read is held back (until it is asked to stop) so that the dialog surely shows.
+    pictureio::setReadBeginsHook([](const QString &) {
+        for (int i = 0; i < 500 && !effects::stopRequested(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
     driver->chooseFile(big);
     driver->cancelProgress();
     probe->run("openIm");
+    pictureio::setReadBeginsHook(nullptr);
 
     QCOMPARE(driver->progressLabels.mid(dialogsBefore), QStringList{"Opening big.jpg..."});
     QCOMPARE(probe->status(), QString("Opening was cancelled"));
