@@ -145,6 +145,8 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         writeImage("small.png", testimages::photoLikeImage(40, 30, 1));
         writeImage("other.png", testimages::photoLikeImage(24, 18, 2));
+        // A JPEG under a PNG's name: Open reads it by its content.
+        QVERIFY(testimages::photoLikeImage(20, 16, 3).save(path("jpeg-named.png"), "jpg"));
         QFile text(path("text.png"));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("this is not a picture\n");
@@ -1029,6 +1031,8 @@ private slots:
         const QUrl other = QUrl::fromLocalFile(path("other.png"));
         QTest::newRow("a picture") << QList<QUrl>{small} << QString() << true;
         QTest::newRow("two pictures") << QList<QUrl>{other, small} << QString() << true;
+        QTest::newRow("a picture under another format's suffix")
+            << QList<QUrl>{QUrl::fromLocalFile(path("jpeg-named.png"))} << QString() << true;
         QTest::newRow("a file that is no picture") << QList<QUrl>{QUrl::fromLocalFile(path("text.png"))} << QString() << false;
         QTest::newRow("a folder") << QList<QUrl>{QUrl::fromLocalFile(dir.path())} << QString() << false;
         QTest::newRow("a remote picture") << QList<QUrl>{QUrl("https://example.org/small.png")} << QString() << false;
