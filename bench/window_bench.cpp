@@ -7,7 +7,10 @@
 // GUI thread: both are timed in the same process at the same moments, so that what
 // the window adds shows even while other work slows the machine. Then on a big
 // picture, made as a user makes it: a photo-like picture opened and resampled up.
-// Between two runs of an effect Undo brings the picture back (untimed).
+// Between two runs of an effect Undo brings the picture back (untimed). Last, a
+// 24-megapixel photo opened at full size, fitted to the window as Open shows it:
+// each effect is timed until its scaled display is painted, and the scaling of
+// the display alone is timed at a few zooms.
 //
 // The first run of each effect is told apart from the later ones: it is the one a
 // user waits for, and the one that meets fresh memory.
@@ -88,10 +91,12 @@ struct Size
     int percent;
     int leastRuns;     // short times need more runs for a steady median
     bool besideLibrary; // each run followed by one of the library's call
+    bool fullSize = false; // opened at full size (and so fitted to the window)
 };
 
 const Size editingPicture = {"768x576", QSize(768, 576), 100, 15, true};
 const Size bigPicture = {"24 Mpx", QSize(750, 500), 800, 1, false};
+const Size fittedPicture = {"24 Mpx fitted", QSize(6000, 4000), 100, 1, false, true};
 const Size hugePicture = {"268 Mpx", QSize(768, 576), 2460, 1, false};
 
 void setBox(MainWindowProbe &probe, const char *name, double value)
@@ -143,7 +148,8 @@ public:
         const QString file = dir.filePath(QString("opened-%1.png").arg(size.percent));
         if (!benchPicture(size.opened.width(), size.opened.height()).save(file))
             qFatal("cannot write %s", qPrintable(file));
-        window.openFromOutside(file);
+        window.openFromOutside(file, size.fullSize ? MainWindow::OpenedSize::Full : MainWindow::OpenedSize::AsChosen);
+        waitForDisplay(probe);
         if (size.percent != 100) {
             setBox(probe, "spinBoxG", size.percent);
             probe.run("zoom2");
@@ -169,6 +175,7 @@ public:
                 QElapsedTimer timer;
                 timer.start();
                 probe.run(command.slot);
+                waitForDisplay(probe);
                 times.push_back(elapsedMs(timer));
                 if (probe.curImage()->cacheKey() == before)
                     qFatal("%s changed nothing: %s", command.name, qPrintable(probe.status()));
@@ -197,6 +204,43 @@ public:
                 std::fprintf(stderr, ", library %7.2f ms, window - library %6.2f ms", libraryMs, addedMs);
             std::fprintf(stderr, "\n");
         }
+        if (size.fullSize)
+            timeDisplay(probe, size);
+    }
+
+    // The display alone: the picture scaled to a zoom and painted, from the zoom's
+    // change (as Zoom In and Out make it) to the painted scaled copy.
+    void timeDisplay(MainWindowProbe &probe, const Size &size)
+    {
+        PictureView *view = probe.view();
+        const double fitted = view->zoomFitting(probe.curImage()->size());
+        const std::pair<const char *, double> zooms[] = {{"display fitted", fitted},
+                                                         {"display 25 %", 0.25},
+                                                         {"display 50 %", 0.5}};
+        for (const auto &[name, zoom] : zooms) {
+            std::vector<double> times;
+            for (int i = 0; i < std::max(runs, 5); ++i) {
+                view->setZoom(1.0);
+                QCoreApplication::processEvents();
+                QElapsedTimer timer;
+                timer.start();
+                view->setZoom(zoom);
+                waitForDisplay(probe);
+                times.push_back(elapsedMs(timer));
+            }
+            const double laterMs = laterMedian(times);
+            rows.push_back({name, size.name, times.front(), laterMs, -1, 0});
+            std::fprintf(stderr, "  %-14s first %9.1f ms, later %9.1f ms\n", name, times.front(), laterMs);
+        }
+    }
+
+    // Until the label paints the picture as it should show (a scaled copy may be
+    // made by a worker) and has painted it.
+    static void waitForDisplay(MainWindowProbe &probe)
+    {
+        while (!probe.view()->displayIsComplete())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        probe.view()->repaint();
     }
 
     void writeMarkdown(const QString &fileName) const
@@ -266,8 +310,10 @@ int main(int argc, char **argv)
     }
     Bench bench(runs, filter);
     bench.run(editingPicture, false);
-    if (big)
+    if (big) {
         bench.run(bigPicture, false);
+        bench.run(fittedPicture, false);
+    }
     if (big && huge)
         bench.run(hugePicture, true);
     if (!results.isEmpty())

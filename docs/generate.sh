@@ -70,7 +70,7 @@ bin=$root/$build_dir
 
 echo "== the gallery"
 rm -rf "$gallery"
-QT_QPA_PLATFORM=offscreen "$bin/docs/glimmerix-gallery" "$gallery"
+QT_QPA_PLATFORM=offscreen "$bin/docs/glimmerix-gallery" "$gallery" "$work/holiday.jpg" 4000 3000
 
 echo "== the image formats"
 QT_QPA_PLATFORM=offscreen "$bin/docs/glimmerix-formats" > "$work/formats.md"
@@ -83,6 +83,8 @@ mkdir -p "$screenshots"
 # The same look on every machine: Qt's own style and theme, its default fonts, English.
 export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME=generic QT_STYLE_OVERRIDE=Fusion LANG=C.UTF-8
 unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+# The programs' settings and state stay in the work folder, not among the user's.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state XDG_CACHE_HOME=$work/cache
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do
@@ -191,6 +193,29 @@ farewell=$(window_of "$editor" Exit)
 xdotool windowfocus --sync "$farewell"
 xdotool key Return
 finish "$editor"
+
+# A big photo, opened as Open opens it: reduced, with the message bar that offers
+# the full size. Then the same photo at full size, fitted to the window.
+shoot_photo() { # shoot_photo FILE TITLE [OPTION]
+    local file=$1 title=$2
+    shift 2
+    "$bin/glimmerix/glimmerix" "$@" "$work/holiday.jpg" >"$work/glimmerix-photo.log" 2>&1 &
+    local pid=$!
+    pids+=("$pid")
+    local win
+    win=$(window_of "$pid" "$title")
+    for _ in $(seq 100); do # the window grows to hold the picture
+        height=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+        [ "${height:-0}" -gt 400 ] && break
+        sleep 0.1
+    done
+    sleep 2.5 # until the status message "Image was Opened" has gone
+    grab "$win" "$screenshots/$file"
+    kill "$pid" 2>/dev/null || true
+    finish "$pid"
+}
+shoot_photo glimmerix-reduced.png "holiday.jpg* — Glimmerix"
+shoot_photo glimmerix-full-size.png "holiday.jpg — Glimmerix" --full-size
 
 # The form programs; each runs until its window is closed.
 shoot_form() { # shoot_form NAME TITLE FOLDER

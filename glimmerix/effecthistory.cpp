@@ -2,6 +2,10 @@
 
 #include <QUndoStack>
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -31,6 +35,20 @@ void EffectStep::redo()
 qint64 EffectStep::keptBytes() const
 {
     return before.picture.sizeInBytes();
+}
+
+qint64 historyPictureLimit(qint64 physicalMemory)
+{
+    return std::max(qint64(512) * 1024 * 1024, physicalMemory / 8);
+}
+
+qint64 historyPictureLimit()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return historyPictureLimit(0);
+    return historyPictureLimit(qint64(pages) * pageSize);
 }
 
 void limitHistory(QUndoStack &stack, qint64 limit)
@@ -97,7 +115,7 @@ void DocumentHistory::record(const QString &name, DocumentState before, Document
 {
     stack->push(new EffectStep(name, std::move(before), std::move(after),
                                [this](const DocumentState &state) { emit stateToShow(state); }));
-    limitHistory(*stack);
+    limitHistory(*stack, pictureLimit);
 }
 
 void DocumentHistory::markSaved()

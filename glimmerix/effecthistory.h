@@ -48,14 +48,18 @@ private:
     bool pushed = false;
 };
 
-// The most memory the history's pictures may take together.
-constexpr qint64 historyPictureLimit = qint64(512) * 1024 * 1024;
+// The most memory the history's pictures may take together on a machine with
+// this much physical memory: an eighth of it (GIMP's default share), never less
+// than 512 MiB. With 8 GiB that keeps ten steps of a 24-megapixel photo.
+qint64 historyPictureLimit(qint64 physicalMemory);
+// The same for this machine.
+qint64 historyPictureLimit();
 
 // Drops the oldest steps of a history whose pictures take more than limit bytes
 // together; the newest step is always kept. The history must stand at its newest
 // step (as it does right after a push). Whether a state counts as saved stays
 // as it was for the steps kept; a saved state that is dropped leaves none.
-void limitHistory(QUndoStack &stack, qint64 limit = historyPictureLimit);
+void limitHistory(QUndoStack &stack, qint64 limit);
 
 // The document's history: the steps of its effects, where it stands among them
 // and which state is the one saved. It alone decides whether the document counts
@@ -75,8 +79,12 @@ public:
     void startNew(bool stateIsSaved);
 
     // An effect has taken the document from `before` to `after` (shown already).
-    // The oldest steps are forgotten beyond historyPictureLimit.
+    // The oldest steps are forgotten beyond the picture limit.
     void record(const QString &name, DocumentState before, DocumentState after);
+
+    // The most memory the steps' pictures may take together (at first
+    // historyPictureLimit() of this machine).
+    void setPictureLimit(qint64 bytes) { pictureLimit = bytes; }
 
     // The document as it is now has been saved.
     void markSaved();
@@ -90,6 +98,7 @@ signals:
 
 private:
     QUndoStack *stack;
+    qint64 pictureLimit = historyPictureLimit();
 };
 
 #endif

@@ -237,8 +237,8 @@ void MainWindow::adoptPicture(const QString &fileName, const QPixmap &pixmap, co
     // The window is fitted once, to the picture as it ends up.
     fitWindowToPicture();
 
-    history->startNew(!reducedOnOpening);
     showDocumentTitle();
+    history->startNew(!reducedOnOpening);
 
     koefp = 100.0;
     koefg = 0.0;

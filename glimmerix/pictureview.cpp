@@ -240,12 +240,25 @@ void PictureView::updateDisplay()
         setMinimumSize(0, 0);
     else
         setMinimumSize(displayed.boundedTo(QSize(largestLabelSide, largestLabelSide)));
+    updateGeometry();
     requestScaledCopy();
     update();
     if (displayed != lastDisplayed) {
         lastDisplayed = displayed;
         emit displayedSizeChanged(displayed);
     }
+}
+
+QSize PictureView::sizeHint() const
+{
+    if (document.isNull())
+        return QLabel::sizeHint();
+    return fitting ? QSize(0, 0) : displayedSize().boundedTo(QSize(largestLabelSide, largestLabelSide));
+}
+
+QSize PictureView::minimumSizeHint() const
+{
+    return document.isNull() ? QLabel::minimumSizeHint() : sizeHint();
 }
 
 bool PictureView::displayIsComplete() const

@@ -80,6 +80,10 @@ public:
     // thread; tests lower it.
     static void setLargestPictureScaledAtOnce(qint64 pixels);
 
+    // The picture's displayed size; while fitting, the label asks for no room.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     // The zoom in use has changed, or fitting has begun or ended.
     void zoomChanged(double zoom);

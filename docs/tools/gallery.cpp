@@ -1,9 +1,11 @@
 // Draws the README's sample photo and applies each of the ten effects to it with
 // typical parameters, through the editor's own effects library.
 //
-//   glimmerix-gallery OUTPUT_DIR
+//   glimmerix-gallery OUTPUT_DIR [PHOTO WIDTH HEIGHT]
 //
-// writes OUTPUT_DIR/sample.png and one PNG per effect (names below).
+// writes OUTPUT_DIR/sample.png and one PNG per effect (names below); with PHOTO,
+// also the same scene drawn at WIDTH x HEIGHT as a JPEG photo of that name (a big
+// photo for the screenshots, not kept).
 
 #include "gauss.h"
 #include "grayworld.h"
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -121,10 +124,8 @@ int channel(double v)
 // low and its colours lean warm, so the contrast stretches and the colour balance have
 // something to do; the birds, the trees and the ripples are the fine detail that the
 // blur, the median filter and the sharpening act on.
-QImage drawSample()
+QImage drawSample(int w = sampleWidth, int h = sampleHeight)
 {
-    const int w = sampleWidth;
-    const int h = sampleHeight;
     const double toPlanX = planWidth / w;
     const double toPlanY = planHeight / h;
     const double horizon = 178.0;
@@ -250,9 +251,18 @@ struct Effect {
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+    if (argc != 2 && argc != 5) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR [PHOTO WIDTH HEIGHT]\n", argv[0]);
         return 2;
+    }
+    if (argc == 5) {
+        const int width = std::atoi(argv[3]);
+        const int height = std::atoi(argv[4]);
+        if (width < 1 || height < 1 || width > 20000 || height > 20000
+            || !drawSample(width, height).save(QString::fromLocal8Bit(argv[2]), "JPEG", 92)) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(dir)) {

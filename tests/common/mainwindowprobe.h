@@ -5,6 +5,7 @@
 // declares this class its friend). Commands are still run the way the program
 // runs them: through the widgets, the actions or the meta-object.
 
+#include "effecthistory.h"
 #include "mainwindow.h"
 #include "messagebar.h"
 #include "pictureview.h"
@@ -34,6 +35,7 @@ public:
     QLabel *labelIm() const { return w.labelIm; }
     PictureView *view() const { return w.labelIm; }
     MessageBar *reducedBar() const { return w.reducedBar; }
+    DocumentHistory *documentHistory() const { return w.history; }
     double gau() const { return w.gau; }
     double sha() const { return w.sha; }
     double rot() const { return w.rot; }

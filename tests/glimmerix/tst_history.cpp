@@ -309,8 +309,30 @@ private slots:
         QVERIFY(!probe->isModified());
     }
 
-    // The history keeps its pictures up to 512 MiB together, dropping the oldest
-    // steps; the newest is always kept, even for the largest picture there is.
+    // The history keeps its pictures up to its limit together (here 512 MiB, the
+    // least on any machine), dropping the oldest steps; the newest is always
+    // kept, even for the largest picture there is.
+    // The share of the physical memory: ten steps of a 24-megapixel photo (96 MB
+    // each) on a machine of 8 GiB.
+    void historyShare_data()
+    {
+        QTest::addColumn<qint64>("physical");
+        QTest::addColumn<qint64>("limit");
+        const qint64 gib = qint64(1) << 30;
+        QTest::newRow("unknown") << qint64(0) << gib / 2;
+        QTest::newRow("2 GiB") << 2 * gib << gib / 2;
+        QTest::newRow("8 GiB") << 8 * gib << gib;
+        QTest::newRow("24 GiB") << 24 * gib << 3 * gib;
+    }
+    void historyShare()
+    {
+        QFETCH(qint64, physical);
+        QFETCH(qint64, limit);
+        QCOMPARE(historyPictureLimit(physical), limit);
+        if (physical >= 8 * (qint64(1) << 30))
+            QVERIFY(limit >= 10 * qint64(6000) * 4000 * 4);
+    }
+
     void memoryBound_data()
     {
         QTest::addColumn<double>("percent");
@@ -323,6 +345,9 @@ private slots:
     {
         QFETCH(double, percent);
         QFETCH(int, kept);
+        const qint64 limit = historyPictureLimit(0);
+        QCOMPARE(limit, qint64(512) * 1024 * 1024);
+        probe->documentHistory()->setPictureLimit(limit);
         openDiscarding(picture("big.png", 512, 512, 9));
         setBox("spinBoxG", percent);
         probe->button("butG")->click();
@@ -337,7 +362,7 @@ private slots:
         qint64 keptBytes = 0;
         for (int i = 0; i < history()->count(); ++i)
             keptBytes += static_cast<const EffectStep *>(history()->command(i))->keptBytes();
-        QVERIFY(kept == 1 || keptBytes <= historyPictureLimit);
+        QVERIFY(kept == 1 || keptBytes <= limit);
         for (int i = 0; i < kept; ++i)
             undoAction()->trigger();
         QVERIFY(!undoAction()->isEnabled());

@@ -92,12 +92,13 @@ private:
             entries << QString("%1 %2").arg(name, probe->button(name)->isEnabled() ? "on" : "off");
         return entries;
     }
+    // The View menu changes only the display: it stays on.
     static QStringList allEntries(const char *state)
     {
         QStringList entries;
-        for (const char *name : {"&File", "&Edit", "&Effects", "butH", "butM", "butF1", "butG1",
+        for (const char *name : {"&File", "&Edit", "&View", "&Effects", "butH", "butM", "butF1", "butG1",
                                  "butG", "butG2", "butW"})
-            entries << QString("%1 %2").arg(name, state);
+            entries << QString("%1 %2").arg(name, QString(name) == "&View" ? "on" : state);
         return entries;
     }
 

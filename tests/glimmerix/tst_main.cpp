@@ -87,6 +87,22 @@ private slots:
         QCOMPARE(window.value("picture"), windowprobe::imageText(opened));
     }
 
+    // --full-size keeps a picture wider than the editing width as it is: the
+    // document is the file's own, unchanged, and the title names it.
+    void fullSizeOption()
+    {
+        const QImage wide = testimages::photoLikeImage(1536, 480, 2);
+        QVERIFY(wide.save(dir.filePath("wide.png")));
+        const windowprobe::Run run = this->run({"--full-size", "wide.png"});
+        QVERIFY2(run.finished, qPrintable(run.errorOutput));
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.windows.size(), 1);
+        const windowprobe::Window window = run.windows.first();
+        QCOMPARE(window.value("status"), QString("Image was Opened"));
+        QCOMPARE(window.value("picture"), windowprobe::imageText(wide));
+        QCOMPARE(window.value("title"), QString("wide.png[*] — Glimmerix"));
+    }
+
     // A file that does not load: the status and the box with the reason; the
     // window stays empty and no file dialog follows.
     void badFileArgument_data()

@@ -183,6 +183,20 @@ private slots:
         checkControlsOnScreen();
     }
 
+    // A picture smaller than the room sits in its middle, both ways.
+    void smallPictureSitsInTheMiddle()
+    {
+        openDiscarding(picture(40, 20));
+        settle();
+        const auto *area = window->findChild<QScrollArea *>();
+        const QImage shown = area->viewport()->grab().toImage();
+        const QImage document = *probe->curImage();
+        const QPoint middle((shown.width() - 40) / 2, (shown.height() - 20) / 2);
+        QVERIFY(middle.x() > 100);
+        QCOMPARE(shown.copy(QRect(middle, QSize(40, 20))).convertToFormat(QImage::Format_RGB32),
+                 document.convertToFormat(QImage::Format_RGB32));
+    }
+
     // A size the user gives the window by hand is the least it shrinks to.
     void userSizeIsKept()
     {
