@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -227,6 +228,7 @@ MainWindow::MainWindow()
 
     createActions();
     createViewActions();
+    createPreview();
     createMenus();
     createStatusBar();
 
@@ -459,6 +461,7 @@ void MainWindow::createMenus()
     viewMenu->addAction(actualSizeAct);
     viewMenu->addAction(fitToWindowAct);
     viewMenu->addSeparator();
+    viewMenu->addAction(livePreviewAct);
     viewMenu->addAction(openFullSizeAct);
 
     effectsMenu = menuBar()->addMenu(tr("&Effects"));
@@ -472,6 +475,8 @@ void MainWindow::createMenus()
 void MainWindow::createStatusBar()
 {
     statusBar()->showMessage(tr("Ready"));
+    statusBar()->addPermanentWidget(previewLabel);
+    statusBar()->addPermanentWidget(previewBusy);
     statusBar()->addPermanentWidget(zoomLabel);
 }
 

@@ -2,6 +2,7 @@
 #define GLIMMERIX_MAINWINDOW_H
 
 #include "effectframe.h"
+#include "effectpreview.h"
 #include "photometadata.h"
 #include "pictureio.h"
 #include "savetarget.h"
@@ -11,6 +12,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -23,6 +25,7 @@ class QHBoxLayout;
 class QImage;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QSlider;
@@ -45,7 +48,8 @@ class WindowSizer;
 // window's size follows the picture through a WindowSizer.
 //
 // mainwindow.cpp builds the window, its actions and menus; mainwindow_file.cpp
-// holds the file commands and mainwindow_effects.cpp the effect commands.
+// holds the file commands, mainwindow_effects.cpp the effect commands and
+// mainwindow_preview.cpp the live preview of the effects.
 class MainWindow : public QMainWindow, private EffectDocument
 {
     Q_OBJECT
@@ -137,6 +141,14 @@ private:
     void showWorkingImage();
     void fitWindowToPicture(bool always = false);
     void showZoom();
+
+    // The live preview of the tab on top (see EffectPreview)
+    void createPreview();
+    EffectPreview::Request previewRequest(const QWidget *tab) const;
+    void updatePreview();
+    void endPreview();
+    bool applyFromPreview(const QWidget *tab, const QString &name, const QString &status,
+                          const std::function<void()> &beforeCommit = {});
     void commitEffect(QImage &result, const QString &status);
     void blur(double sigma);
     void showEffectResult(const QString &status);
@@ -236,6 +248,13 @@ private:
     // that opens reducedFrom again at its full size.
     MessageBar *reducedBar;
     QString reducedFrom;
+
+    // While "Live Preview" is on, a change of a tab's parameter shows what its
+    // Apply would give, with an indicator in the status bar.
+    EffectPreview *preview;
+    QAction *livePreviewAct;
+    QLabel *previewLabel;
+    QProgressBar *previewBusy;
 
     // Set by Exit once it has asked about unsaved changes, so that its own
     // closing of the window asks nothing more.

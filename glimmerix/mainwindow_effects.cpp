@@ -56,6 +56,7 @@ void MainWindow::tellOutOfMemory(const QString &)
 // parameters stay as they are.
 void MainWindow::restore(const DocumentState &state)
 {
+    endPreview();
     *curImage = state.picture;
     koefp = state.koefp;
     koefg = state.koefg;
@@ -147,6 +148,7 @@ void MainWindow::showEffectResult(const QString &status)
 
 void MainWindow::zoom()
 {
+    endPreview();
     if (refuseWithoutImage())
         return;
     EffectFrame::Command command(*effectFrame, tr("Zoom"));
@@ -161,6 +163,7 @@ void MainWindow::zoom()
 
 void MainWindow::zoom2()
 {
+    endPreview();
     if (refuseWithoutImage())
         return;
     EffectFrame::Command command(*effectFrame, tr("Resample"));
@@ -182,8 +185,10 @@ void MainWindow::rotate()
 {
     if (refuseWithoutImage())
         return;
-    EffectFrame::Command command(*effectFrame, tr("Rotation"));
     const double koef = rot;
+    if (applyFromPreview(rotation, tr("Rotation"), tr("Image was Rotated"), [&] { koefg = koef; }))
+        return;
+    EffectFrame::Command command(*effectFrame, tr("Rotation"));
     const double applied = koefg;
     QImage Temp;
     if (!command.compute([&] { Temp = effects::rotateAboutCentre(*curImage, koef, applied); }))
@@ -194,7 +199,7 @@ void MainWindow::rotate()
 
 void MainWindow::gauss()
 {
-    if (refuseWithoutImage())
+    if (refuseWithoutImage() || applyFromPreview(gaussfiltration, tr("Gauss"), tr("Image was Gaussed")))
         return;
     blur(gau);
 }
@@ -230,7 +235,7 @@ void MainWindow::wash(QImage *Temp, int koef1, int koef2, int N, double *wind, b
 
 void MainWindow::median()
 {
-    if (refuseWithoutImage())
+    if (refuseWithoutImage() || applyFromPreview(medianfiltration, tr("Median"), tr("Image was Medianed")))
         return;
     EffectFrame::Command command(*effectFrame, tr("Median"));
     const int size = med;
@@ -241,6 +246,7 @@ void MainWindow::median()
 
 void MainWindow::grayworld()
 {
+    endPreview();
     if (refuseWithoutImage())
         return;
     EffectFrame::Command command(*effectFrame, tr("Gray World"));
@@ -253,7 +259,9 @@ void MainWindow::grayworld()
 // sharpening's own sigma; the Gauss parameter stays what its box shows.
 void MainWindow::harshnes()
 {
-    if (refuseWithoutImage())
+    // Taken from the preview, the blur is told as when it runs here.
+    const auto blurTold = [this] { statusBar()->showMessage(tr("Image was Gaussed"), statusTimeout); };
+    if (refuseWithoutImage() || applyFromPreview(harshness, tr("Harshness"), tr("Image was Sharped"), blurTold))
         return;
     EffectFrame::Command command(*effectFrame, tr("Harshness"), effects::sharpenPasses);
     const double koef = sha;
@@ -268,12 +276,15 @@ void MainWindow::waves()
 {
     if (refuseWithoutImage())
         return;
-    EffectFrame::Command command(*effectFrame, tr("Waves"));
     if (wadl == 0.0 || std::isnan(wadl)) {
+        endPreview();
         showBox("Damn! Wawe length can't be 0!");
         statusBar()->showMessage(tr("Image wasn't Waved"), statusTimeout);
         return;
     }
+    if (applyFromPreview(wave, tr("Waves"), tr("Image was Waved")))
+        return;
+    EffectFrame::Command command(*effectFrame, tr("Waves"));
     const double length = wadl;
     const double amplitude = waam;
     QImage Temp;
@@ -283,6 +294,7 @@ void MainWindow::waves()
 
 void MainWindow::linear()
 {
+    endPreview();
     if (refuseWithoutImage())
         return;
     EffectFrame::Command command(*effectFrame, tr("Linear"));
@@ -295,6 +307,7 @@ void MainWindow::linear()
 // The stretch of blue, green and red in turn.
 void MainWindow::inchannel()
 {
+    endPreview();
     if (refuseWithoutImage())
         return;
     EffectFrame::Command command(*effectFrame, tr("Channel"), effects::channelStretchPasses);

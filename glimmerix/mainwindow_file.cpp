@@ -53,6 +53,7 @@ QString droppedPictureFile(const QMimeData *data)
 
 void MainWindow::openIm()
 {
+    endPreview();
     if (!takesCommands() || (isModified && !maybeSave()))
         return;
 
@@ -97,6 +98,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     // Opened once the drop has ended: the question and the boxes are modal, and
     // the program the file came from waits until its drop is done.
     QMetaObject::invokeMethod(this, [this, fileName] {
+        endPreview();
         if (!takesCommands() || (isModified && !maybeSave()))
             return;
         openNamedFile(fileName);
@@ -244,6 +246,8 @@ void MainWindow::adoptPicture(const QString &fileName, const QPixmap &pixmap, co
     koefg = 0.0;
     spinBoxG2->setValue(100.0);
     spinBoxG1->setValue(0.0);
+    // Setting the Rotation box back may have started a preview: the picture as opened shows.
+    endPreview();
 
     repaint();
 }
@@ -258,6 +262,7 @@ savetarget::SavedDocument MainWindow::savedDocument() const
 
 bool MainWindow::saveIm()
 {
+    endPreview();
     if (refuseCommand("Damn! You forgot to open Image!!!", tr("Image wasn't Saved")))
         return false;
     if (curFile.isEmpty())
@@ -277,6 +282,7 @@ bool MainWindow::saveImAs()
 // start). Once written, the chosen file is the document's file.
 bool MainWindow::saveImAsProposing(const QString &proposal)
 {
+    endPreview();
     if (refuseCommand("Damn! You forgot to open Image!!!", tr("Image wasn't Saved Ass")))
         return false;
     const QString fileName = QFileDialog::getSaveFileName(this, QString(), proposal);
@@ -377,6 +383,7 @@ void MainWindow::showDocumentTitle()
 
 void MainWindow::exit()
 {
+    endPreview();
     if (!takesCommands() || (isModified && !maybeSave()))
         return;
     showBox("Thank you for using my Program)) Goodbye!!", "Exit");

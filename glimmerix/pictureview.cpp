@@ -111,6 +111,9 @@ void PictureView::setScrollArea(QScrollArea *scrollArea)
 void PictureView::showPicture(const QPixmap &picture, Zoom zoom)
 {
     document = picture;
+    preview = QPixmap();
+    scaled = QPixmap();
+    scaledFor = QSize();
     setPixmap(document);
     const bool fittedBefore = fitting;
     if (zoom != Zoom::Kept)
@@ -126,9 +129,28 @@ void PictureView::showPicture(const QPixmap &picture, Zoom zoom)
         emit fittingChanged(fitting);
 }
 
+void PictureView::showPreview(const QPixmap &picture)
+{
+    preview = picture.size() == document.size() ? picture : QPixmap();
+    scaled = QPixmap();
+    scaledFor = QSize();
+    updateDisplay();
+}
+
+void PictureView::clearPreview()
+{
+    if (preview.isNull())
+        return;
+    preview = QPixmap();
+    scaled = QPixmap();
+    scaledFor = QSize();
+    updateDisplay();
+}
+
 void PictureView::clearPicture()
 {
     document = QPixmap();
+    preview = QPixmap();
     scaled = QPixmap();
     scaledFor = QSize();
     clear();
@@ -276,7 +298,7 @@ void PictureView::requestScaledCopy()
     const QSize target = displayedSize();
     if (scaledFor == target && !scaled.isNull())
         return;
-    const QImage source = document.toImage();
+    const QImage source = shown().toImage();
     if (qint64(source.width()) * source.height() <= largestScaledAtOnce) {
         scaled = QPixmap::fromImage(areaSampled(source, target));
         scaledFor = target;
@@ -335,36 +357,37 @@ void PictureView::paintEvent(QPaintEvent *event)
         return;
     }
     QPainter painter(this);
-    const QRect shown = pictureRect();
-    const QRect exposed = event->rect() & shown;
+    const QRect place = pictureRect();
+    const QRect exposed = event->rect() & place;
     if (exposed.isEmpty())
         return;
-    if (document.hasAlphaChannel()) {
-        for (int y = exposed.top() - (exposed.top() - shown.top()) % checkerSide; y <= exposed.bottom(); y += checkerSide)
-            for (int x = exposed.left() - (exposed.left() - shown.left()) % checkerSide; x <= exposed.right();
+    const QPixmap &picture = shown();
+    if (picture.hasAlphaChannel()) {
+        for (int y = exposed.top() - (exposed.top() - place.top()) % checkerSide; y <= exposed.bottom(); y += checkerSide)
+            for (int x = exposed.left() - (exposed.left() - place.left()) % checkerSide; x <= exposed.right();
                  x += checkerSide) {
-                const bool dark = ((x - shown.left()) / checkerSide + (y - shown.top()) / checkerSide) % 2;
+                const bool dark = ((x - place.left()) / checkerSide + (y - place.top()) / checkerSide) % 2;
                 painter.fillRect(QRect(x, y, checkerSide, checkerSide) & exposed,
                                  dark ? QColor(0x99, 0x99, 0x99) : QColor(0xcc, 0xcc, 0xcc));
             }
     }
     if (currentZoom == 1.0) {
-        painter.drawPixmap(exposed.topLeft(), document, exposed.translated(-shown.topLeft()));
+        painter.drawPixmap(exposed.topLeft(), picture, exposed.translated(-place.topLeft()));
         return;
     }
     if (currentZoom < 1.0 && displayIsComplete()) {
-        painter.drawPixmap(exposed.topLeft(), scaled, exposed.translated(-shown.topLeft()));
+        painter.drawPixmap(exposed.topLeft(), scaled, exposed.translated(-place.topLeft()));
         return;
     }
     // Each pixel of the picture as a square (and the stand-in for a scaled copy
     // still being made): only the picture's pixels under the exposed part.
-    const QRectF onPicture(QPointF(exposed.topLeft() - shown.topLeft()) / currentZoom,
+    const QRectF onPicture(QPointF(exposed.topLeft() - place.topLeft()) / currentZoom,
                            QSizeF(exposed.size()) / currentZoom);
-    const QRect pixels = onPicture.toAlignedRect() & document.rect();
-    const QRectF target(QPointF(shown.topLeft()) + QPointF(pixels.topLeft()) * currentZoom,
+    const QRect pixels = onPicture.toAlignedRect() & picture.rect();
+    const QRectF target(QPointF(place.topLeft()) + QPointF(pixels.topLeft()) * currentZoom,
                         QSizeF(pixels.size()) * currentZoom);
     painter.setClipRect(exposed);
-    painter.drawPixmap(target, document, QRectF(pixels));
+    painter.drawPixmap(target, picture, QRectF(pixels));
 }
 
 void PictureView::wheelEvent(QWheelEvent *event)

@@ -55,6 +55,11 @@ public:
     enum class Zoom { Kept, ActualSize, Fitted };
     void showPicture(const QPixmap &picture, Zoom zoom = Zoom::Kept);
     void clearPicture();
+    // Shows another picture of the same size in the document's place (a preview
+    // of an effect), until clearPreview(); the label's pixmap stays the document.
+    void showPreview(const QPixmap &picture);
+    void clearPreview();
+    bool showsPreview() const { return !preview.isNull(); }
 
     double zoom() const { return currentZoom; }
     bool fits() const { return fitting; }
@@ -107,8 +112,11 @@ private:
     QRect pictureRect() const;
     QSize scaledSize(double zoom) const;
 
+    const QPixmap &shown() const { return preview.isNull() ? document : preview; }
+
     QScrollArea *area = nullptr;
     QPixmap document;
+    QPixmap preview;
     double currentZoom = 1.0;
     bool fitting = false;
     bool refitQueued = false;

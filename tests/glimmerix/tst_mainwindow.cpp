@@ -328,7 +328,7 @@ private slots:
         for (QAction *action : bar[2]->menu()->actions())
             view << (action->isSeparator() ? QString("---") : action->text());
         QCOMPARE(view, (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "&Fit to Window", "---",
-                                    "Open Big Pictures at Full Size"}));
+                                    "Live &Preview", "Open Big Pictures at Full Size"}));
 
         QStringList effectsMenu;
         for (QAction *action : bar[3]->menu()->actions())
