@@ -4,10 +4,12 @@
 #include "mainwindow.h"
 
 #include "effecthistory.h"
+#include "fileformats.h"
 #include "longwork.h"
 #include "mainwindow_shared.h"
 #include "picturefile.h"
 #include "resample.h"
+#include "savechoice.h"
 #include "windowsizer.h"
 
 #include <QCloseEvent>
@@ -57,9 +59,10 @@ void MainWindow::openIm()
     // A file that does not load is told and another may be chosen; the open
     // document is replaced only once a file has loaded, so a bad file, a Cancel
     // or a cancelled retry keeps it as it was.
-    QString fileName = QFileDialog::getOpenFileName(this);
+    const QString filters = fileformats::openFilters().join(";;");
+    QString fileName = QFileDialog::getOpenFileName(this, QString(), QString(), filters);
     while (!fileName.isEmpty() && openNamedFile(fileName) == pictureio::Outcome::Failed)
-        fileName = QFileDialog::getOpenFileName(this);
+        fileName = QFileDialog::getOpenFileName(this, QString(), QString(), filters);
 }
 
 void MainWindow::openFromOutside(const QString &fileName)
@@ -159,7 +162,7 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
 
     switch (outcome) {
     case pictureio::Outcome::Done:
-        adoptPicture(fileName, pixmap, working, file.metadata,
+        adoptPicture(fileName, pixmap, working, file.metadata, file.quality,
                      !reductionRefused && pixmap.width() > widestOpenedImage);
         if (reductionRefused) {
             showBox("Damn! Image is too big or too small to Zoom!");
@@ -188,7 +191,7 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
 // picture is released, the new one shown. A picture reduced on opening is not
 // what the file holds: no state of its history counts as saved.
 void MainWindow::adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
-                              const PhotoMetadata &metadata, bool reducedOnOpening)
+                              const PhotoMetadata &metadata, int quality, bool reducedOnOpening)
 {
     if (isOpened) {
         delete image;
@@ -202,6 +205,7 @@ void MainWindow::adoptPicture(const QString &fileName, const QPixmap &pixmap, co
     savedFile = savetarget::identityOf(fileName);
     documentColorSpace = working.colorSpace();
     documentMetadata = metadata;
+    documentQuality = quality;
     curImage = new QImage(working);
     if (reducedOnOpening)
         showWorkingImage();
@@ -236,7 +240,7 @@ bool MainWindow::saveIm()
     const QString proposal = savetarget::saveAsProposalInsteadOfSave(savedDocument());
     if (!proposal.isEmpty())
         return saveImAsProposing(proposal);
-    return saveDocumentTo(curFile, tr("Image was Saved"), tr("Image wasn't Saved"));
+    return saveDocumentTo(curFile, documentQuality, tr("Image was Saved"), tr("Image wasn't Saved"));
 }
 
 bool MainWindow::saveImAs()
@@ -250,7 +254,8 @@ bool MainWindow::saveImAsProposing(const QString &proposal)
 {
     if (refuseCommand("Damn! You forgot to open Image!!!", tr("Image wasn't Saved Ass")))
         return false;
-    const QString fileName = QFileDialog::getSaveFileName(this, QString(), proposal);
+    const savechoice::Choice choice = savechoice::ask(this, proposal, curFile, documentQuality);
+    const QString &fileName = choice.fileName;
     if (fileName.isEmpty())
         return false;
 
@@ -259,14 +264,16 @@ bool MainWindow::saveImAsProposing(const QString &proposal)
         showSaveFailure(refused, tr("Image wasn't Saved Ass"));
         return false;
     }
-    return saveDocumentTo(fileName, tr("Image was Saved Ass"), tr("Image wasn't Saved Ass"));
+    return saveDocumentTo(fileName, choice.quality, tr("Image was Saved Ass"),
+                          tr("Image wasn't Saved Ass"));
 }
 
-// Writes the displayed picture to fileName, off the GUI thread, and tells how it
-// went: `saved` (with a note on metadata left out) once written, then fileName is
-// the document's file; that the save was cancelled; or the failure in a box, with
-// `notSaved` in the status bar.
-bool MainWindow::saveDocumentTo(const QString &fileName, const QString &saved, const QString &notSaved)
+// Writes the displayed picture to fileName (a JPEG or WebP at `quality`), off the
+// GUI thread, and tells how it went: `saved` (with a note on a flattening and on
+// metadata left out) once written, then fileName is the document's file; that the
+// save was cancelled; or the failure in a box, with `notSaved` in the status bar.
+bool MainWindow::saveDocumentTo(const QString &fileName, int quality, const QString &saved,
+                                const QString &notSaved)
 {
     QImage picture = image->toImage();
     keepColorSpace(picture);
@@ -276,14 +283,16 @@ bool MainWindow::saveDocumentTo(const QString &fileName, const QString &saved, c
     const QString target = named.isSymLink() && named.exists() ? named.canonicalFilePath() : fileName;
     const savetarget::FileIdentity expected = savetarget::entryIdentityOf(target);
     QString error;
-    QString metadataNote;
+    pictureio::SaveNotes notes;
+    const int writtenQuality = fileformats::writtenQuality(fileformats::formatOf(fileName), quality);
     pictureio::Outcome outcome = pictureio::Outcome::Stopped;
     {
         // Encoding cannot tell how far it has come: the dialog shows that it is busy.
         LongWork work(this, tr("Saving %1...").arg(named.fileName()), false);
         try {
             work.run([&, metadata = documentMetadata] {
-                outcome = pictureio::writePictureFile(target, picture, metadata, expected, &error, &metadataNote);
+                outcome = pictureio::writePictureFile(target, picture, metadata, writtenQuality,
+                                                      expected, &error, &notes);
             });
         } catch (const std::bad_alloc &) {
             outcome = pictureio::Outcome::Failed;
@@ -293,8 +302,8 @@ bool MainWindow::saveDocumentTo(const QString &fileName, const QString &saved, c
     // A Cancel pressed after the file was complete comes too late: it is saved.
     switch (outcome) {
     case pictureio::Outcome::Done:
-        documentSavedAs(fileName);
-        showSaved(saved, metadataNote);
+        documentSavedAs(fileName, writtenQuality);
+        showSaved(saved, notes);
         return true;
     case pictureio::Outcome::Stopped:
         statusBar()->showMessage(tr("Saving was cancelled"), statusTimeout);
@@ -312,20 +321,24 @@ void MainWindow::showSaveFailure(const QString &why, const QString &notSaved)
     statusBar()->showMessage(notSaved, statusTimeout);
 }
 
-// The success text of a save, and what it left out when the metadata could not be kept.
-void MainWindow::showSaved(const QString &saved, const QString &metadataNote)
+// The success text of a save, whether the picture was flattened onto white, and
+// what it left out when the metadata could not be kept.
+void MainWindow::showSaved(const QString &saved, const pictureio::SaveNotes &notes)
 {
-    if (metadataNote.isEmpty())
-        statusBar()->showMessage(saved, statusTimeout);
-    else
-        statusBar()->showMessage(tr("%1 without its metadata: %2").arg(saved, metadataNote),
-                                 statusTimeout);
+    QString text = saved;
+    if (!notes.flattened.isEmpty())
+        text = tr("%1 on a white background (%2 keeps no transparency)").arg(text, notes.flattened);
+    if (!notes.metadata.isEmpty())
+        text = tr("%1 without its metadata: %2").arg(text, notes.metadata);
+    statusBar()->showMessage(text, statusTimeout);
 }
 
-// After a save has written fileName: later Saves write that file, which holds the
-// document as it is now.
-void MainWindow::documentSavedAs(const QString &fileName)
+// After a save has written fileName (at `quality`, for a JPEG or WebP): later
+// Saves write that file, which holds the document as it is now.
+void MainWindow::documentSavedAs(const QString &fileName, int quality)
 {
+    if (quality >= 1)
+        documentQuality = quality;
     curFile = fileName;
     savedFile = savetarget::identityOf(fileName);
     isReducedCopy = false;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QStandardPaths>
 #include <QTest>
 
 class EditorTest : public QObject
@@ -25,6 +26,8 @@ protected:
     // For init().
     void startEditor(Window shown = Window::Hidden)
     {
+        // What the window remembers (QSettings) stays in the tests' own place.
+        QStandardPaths::setTestModeEnabled(true);
         window = new MainWindow;
         window->setWindowTitle("Glimmerix");
         probe = new MainWindowProbe(*window);

@@ -368,7 +368,6 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::newRow("suffix without a writer") << "picture.gif";
-        QTest::newRow("no suffix") << "picture";
         QTest::newRow("unknown suffix, file exists") << "existing.xyz";
     }
     void failedSaveAs()
