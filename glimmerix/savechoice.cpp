@@ -2,6 +2,7 @@
 
 #include "fileformats.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -44,10 +45,18 @@ int askQuality(QWidget *parent, const QByteArray &format, int proposal)
 
 } // namespace
 
+std::unique_ptr<QSettings> settings()
+{
+    const QString application = QCoreApplication::applicationName();
+    const QString organisation = QCoreApplication::organizationName();
+    return std::make_unique<QSettings>(organisation.isEmpty() ? application : organisation,
+                                       application);
+}
+
 int rememberedQuality(const QByteArray &format)
 {
     bool ok = false;
-    const int quality = QSettings().value(settingsKey(format)).toInt(&ok);
+    const int quality = settings()->value(settingsKey(format)).toInt(&ok);
     return ok && isQuality(quality) ? quality : -1;
 }
 
@@ -87,7 +96,7 @@ Choice ask(QWidget *parent, const QString &proposal, const QString &documentFile
         const int quality = askQuality(parent, format, proposed);
         if (quality < 0)
             return choice;
-        QSettings().setValue(settingsKey(format), quality);
+        settings()->setValue(settingsKey(format), quality);
         choice.quality = quality;
     }
     choice.fileName = fileName;

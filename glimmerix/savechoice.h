@@ -4,6 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class QSettings;
+
 class QWidget;
 
 // What Save As asks before it writes: the name, in the save dialog, with one
@@ -24,6 +28,11 @@ struct Choice
 // `documentQuality` where known, else the default; the choice is remembered.
 Choice ask(QWidget *parent, const QString &proposal, const QString &documentFile,
            int documentQuality);
+
+// Where the choices are remembered: the user's settings of the program
+// (~/.config/glimmerix/glimmerix.conf; a QSettings without an organisation's
+// name would refuse to write).
+std::unique_ptr<QSettings> settings();
 
 // The quality last chosen in Save As for a format, or -1 when none was.
 int rememberedQuality(const QByteArray &format);

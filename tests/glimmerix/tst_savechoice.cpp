@@ -7,6 +7,7 @@
 #include "editortest.h"
 #include "fileformats.h"
 #include "jpegquality.h"
+#include "savechoice.h"
 #include "testimages.h"
 
 #include <QDir>
@@ -95,7 +96,7 @@ private slots:
     void init()
     {
         startEditor();
-        QSettings().remove("save");
+        savechoice::settings()->remove("save");
     }
 
     void cleanup()
@@ -207,13 +208,20 @@ private slots:
         QCOMPARE(qualityOf(saveDir.filePath("second.jpeg")), 55);
         // A PNG document proposes the default; then what was chosen.
         QCOMPARE(driver->proposedQualities, (QList<int>{fileformats::defaultQuality, 55}));
-        QCOMPARE(QSettings().value("save/jpegQuality").toInt(), 55);
+        QCOMPARE(savechoice::settings()->value("save/jpegQuality").toInt(), 55);
+        // Written where the next run of the program finds it.
+        const auto written = savechoice::settings();
+        QCOMPARE(written->status(), QSettings::NoError);
+        QVERIFY2(QFile(written->fileName()).exists(), qPrintable(written->fileName()));
+        QVERIFY(written->fileName().contains("/.qttest/")); // the tests' own place
+        QSettings reread(written->fileName(), QSettings::IniFormat);
+        QCOMPARE(reread.value("save/jpegQuality").toInt(), 55);
 
         // WebP remembers its own.
         driver->chooseFile(saveDir.filePath("third.webp")).chooseQuality(100);
         QVERIFY(probe->runForResult("saveImAs"));
-        QCOMPARE(QSettings().value("save/webpQuality").toInt(), 100);
-        QCOMPARE(QSettings().value("save/jpegQuality").toInt(), 55);
+        QCOMPARE(savechoice::settings()->value("save/webpQuality").toInt(), 100);
+        QCOMPARE(savechoice::settings()->value("save/jpegQuality").toInt(), 55);
         // Quality 100 is WebP's lossless: the very pixels come back.
         QCOMPARE(QImage(saveDir.filePath("third.webp")).convertToFormat(QImage::Format_RGB32),
                  probe->curImage()->convertToFormat(QImage::Format_RGB32));
