@@ -37,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QUndoStack>
@@ -133,8 +134,9 @@ public:
 
     void run(const Size &size, bool huge)
     {
+        // The window reads the user's choices: the benchmark's own, not the user's.
+        QStandardPaths::setTestModeEnabled(true);
         MainWindow window;
-        window.setWindowTitle("Glimmerix");
         window.show();
         MainWindowProbe probe(window);
 

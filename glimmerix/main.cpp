@@ -58,6 +58,7 @@ int main(int argc, char *argv[])
         useMinimalPlatform(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName("glimmerix");
+    QApplication::setApplicationDisplayName("Glimmerix");
     QApplication::setApplicationVersion(GLIMMERIX_VERSION);
     // The same icon and name as the installed desktop entry, so that the desktop shell
     // shows the window under the entry's icon.
@@ -72,6 +73,9 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription("Glimmerix, a small image editor.");
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption fullSize("full-size", "Opens the picture at its full size, even when it is wider "
+                                                   "than the editing width.");
+    parser.addOption(fullSize);
     parser.addPositionalArgument("file", "The picture to open.", "[file]");
     parser.process(app);
     // process() has printed and ended the program for the help and the version. Here
@@ -84,13 +88,13 @@ int main(int argc, char *argv[])
     const QStringList files = parser.positionalArguments();
 
     MainWindow window;
-    window.setWindowTitle("Glimmerix");
     window.show();
     // Opened once the window is up and the event loop runs, so that a file that
     // does not load is told over the window.
     if (!files.isEmpty()) {
         const QString file = files.first();
-        QMetaObject::invokeMethod(&window, [&window, file] { window.openFromOutside(file); },
+        const auto size = parser.isSet(fullSize) ? MainWindow::OpenedSize::Full : MainWindow::OpenedSize::AsChosen;
+        QMetaObject::invokeMethod(&window, [&window, file, size] { window.openFromOutside(file, size); },
                                   Qt::QueuedConnection);
     }
     return app.exec();

@@ -5,6 +5,8 @@
 #include "longwork.h"
 #include "mainwindow_shared.h"
 #include "median.h"
+#include "messagebar.h"
+#include "pictureview.h"
 #include "resample.h"
 #include "rotate.h"
 #include "sharpen.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -37,6 +40,9 @@ namespace {
 // The image reader refuses to decode more than this many megabytes (a 48-megapixel
 // photo at 32 bits needs about 200).
 constexpr int readerAllocationLimitMiB = 1024;
+
+// The user's choice to open pictures wider than the editing width at full size.
+const char *const openFullSizeKey = "view/openBigPicturesAtFullSize";
 
 // A box with the range and step of an effect's parameter; its starting value is
 // set where the box is built, after its connections.
@@ -91,7 +97,7 @@ MainWindow::MainWindow()
 
     window = new QWidget;
     tabWidget = new QTabWidget;
-    labelIm = new QLabel;
+    labelIm = new PictureView;
     harshness = new QWidget;
     gaussfiltration = new QWidget;
     medianfiltration = new QWidget;
@@ -187,9 +193,15 @@ MainWindow::MainWindow()
     imageArea->setFrameShape(QFrame::NoFrame);
     imageArea->setWidgetResizable(true);
     imageArea->setWidget(labelIm);
+    labelIm->setScrollArea(imageArea);
+
+    reducedBar = new MessageBar;
+    connect(reducedBar, &MessageBar::actionPressed, this, &MainWindow::editAtFullSize);
+    connect(reducedBar, &MessageBar::visibilityChanged, this, [this] { fitWindowToPicture(true); });
 
     mainLayout = new QVBoxLayout;
     mainLayout->setSizeConstraint(QLayout::SetMinimumSize);
+    mainLayout->addWidget(reducedBar);
     mainLayout->addWidget(imageArea, 1);
     mainLayout->addWidget(tabWidget);
     window->setLayout(mainLayout);
@@ -197,10 +209,13 @@ MainWindow::MainWindow()
 
     // The history alone tells whether the document counts as modified.
     history = new DocumentHistory(this);
-    connect(history, &DocumentHistory::modifiedChanged, this, [this](bool modified) { isModified = modified; });
+    connect(history, &DocumentHistory::modifiedChanged, this, [this](bool modified) {
+        isModified = modified;
+        setWindowModified(modified);
+    });
     connect(history, &DocumentHistory::stateToShow, this, &MainWindow::restore);
     effectFrame = std::make_unique<EffectFrame>(this, static_cast<EffectDocument &>(*this));
-    sizer = std::make_unique<WindowSizer>(*this, *imageArea, *labelIm, *tabWidget, *mainLayout);
+    sizer = std::make_unique<WindowSizer>(*this, *imageArea, *reducedBar, *tabWidget, *mainLayout);
     connect(&LongWorkEvents::instance(), &LongWorkEvents::dialogShown, this, [this](QWidget *over) {
         if (over == this)
             setCommandsEnabled(false);
@@ -211,11 +226,13 @@ MainWindow::MainWindow()
     });
 
     createActions();
+    createViewActions();
     createMenus();
     createStatusBar();
 
     setUnifiedTitleAndToolBarOnMac(true);
     setAcceptDrops(true);
+    showDocumentTitle();
 
     sizer->start();
 }
@@ -366,6 +383,63 @@ void MainWindow::createActions()
     connect(grayworldAct, &QAction::triggered, this, &MainWindow::grayworld);
 }
 
+// The View menu's entries: the zoom of the display (the document is never
+// scaled) and whether Open keeps big pictures at their full size.
+void MainWindow::createViewActions()
+{
+    zoomInAct = new QAction(tr("Zoom &In"), this);
+    // Ctrl++ needs Shift on many keyboards: Ctrl+= is the same key without it.
+    QList<QKeySequence> zoomInKeys = QKeySequence::keyBindings(QKeySequence::ZoomIn);
+    zoomInKeys << QKeySequence(Qt::CTRL | Qt::Key_Equal);
+    zoomInAct->setShortcuts(zoomInKeys);
+    zoomInAct->setStatusTip(tr("Show the picture larger"));
+    connect(zoomInAct, &QAction::triggered, labelIm, &PictureView::zoomIn);
+
+    zoomOutAct = new QAction(tr("Zoom &Out"), this);
+    zoomOutAct->setShortcuts(QKeySequence::ZoomOut);
+    zoomOutAct->setStatusTip(tr("Show the picture smaller"));
+    connect(zoomOutAct, &QAction::triggered, labelIm, &PictureView::zoomOut);
+
+    actualSizeAct = new QAction(tr("&Actual Size"), this);
+    actualSizeAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    actualSizeAct->setStatusTip(tr("Show the picture at 100 %"));
+    connect(actualSizeAct, &QAction::triggered, labelIm, [this] { labelIm->setZoom(1.0); });
+
+    fitToWindowAct = new QAction(tr("&Fit to Window"), this);
+    fitToWindowAct->setCheckable(true);
+    fitToWindowAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    fitToWindowAct->setStatusTip(tr("Show the whole picture in the window"));
+    connect(fitToWindowAct, &QAction::toggled, labelIm, &PictureView::setFitting);
+
+    openFullSizeAct = new QAction(tr("Open Big Pictures at Full Size"), this);
+    openFullSizeAct->setCheckable(true);
+    openFullSizeAct->setChecked(QSettings().value(openFullSizeKey, false).toBool());
+    openFullSizeAct->setStatusTip(tr("Open pictures wider than %1 pixels without reducing them")
+                                      .arg(editorwindow::widestOpenedImage));
+    connect(openFullSizeAct, &QAction::toggled, this, [](bool checked) {
+        QSettings().setValue(openFullSizeKey, checked);
+    });
+
+    zoomLabel = new QLabel;
+    connect(labelIm, &PictureView::zoomChanged, this, &MainWindow::showZoom);
+    connect(labelIm, &PictureView::fittingChanged, this, [this](bool fits) {
+        fitToWindowAct->setChecked(fits);
+        showZoom();
+    });
+    showZoom();
+}
+
+// The zoom in the status bar, and the View entries that can act on it now.
+void MainWindow::showZoom()
+{
+    const double zoom = labelIm->zoom();
+    zoomLabel->setText(isOpened ? zoomladder::text(zoom) : QString());
+    zoomInAct->setEnabled(isOpened && zoomladder::stepIn(zoom) > zoom);
+    zoomOutAct->setEnabled(isOpened && zoomladder::stepOut(zoom) < zoom);
+    actualSizeAct->setEnabled(isOpened);
+    fitToWindowAct->setEnabled(isOpened);
+}
+
 void MainWindow::createMenus()
 {
     fileMenu = menuBar()->addMenu(tr("&File"));
@@ -379,6 +453,14 @@ void MainWindow::createMenus()
     editMenu->addAction(undoAct);
     editMenu->addAction(redoAct);
 
+    viewMenu = menuBar()->addMenu(tr("&View"));
+    viewMenu->addAction(zoomInAct);
+    viewMenu->addAction(zoomOutAct);
+    viewMenu->addAction(actualSizeAct);
+    viewMenu->addAction(fitToWindowAct);
+    viewMenu->addSeparator();
+    viewMenu->addAction(openFullSizeAct);
+
     effectsMenu = menuBar()->addMenu(tr("&Effects"));
     effectsMenu->addAction(linearAct);
     effectsMenu->addAction(channelAct);
@@ -390,6 +472,7 @@ void MainWindow::createMenus()
 void MainWindow::createStatusBar()
 {
     statusBar()->showMessage(tr("Ready"));
+    statusBar()->addPermanentWidget(zoomLabel);
 }
 
 

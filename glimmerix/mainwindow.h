@@ -32,6 +32,8 @@ class QTabWidget;
 class QVBoxLayout;
 class QWidget;
 class DocumentHistory;
+class MessageBar;
+class PictureView;
 class WindowSizer;
 
 // The editor's one window: the image above a tab widget of effect parameters,
@@ -40,7 +42,8 @@ class WindowSizer;
 // inside one slot; long work runs off the GUI thread meanwhile (see LongWork).
 // The window wires: picture files are read and written by pictureio, Save's
 // rules are savetarget's, the history is a DocumentHistory, effects run in an
-// EffectFrame and the window's size follows the picture through a WindowSizer.
+// EffectFrame, the picture shows at the View menu's zoom in a PictureView and the
+// window's size follows the picture through a WindowSizer.
 //
 // mainwindow.cpp builds the window, its actions and menus; mainwindow_file.cpp
 // holds the file commands and mainwindow_effects.cpp the effect commands.
@@ -52,9 +55,13 @@ public:
     MainWindow();
     ~MainWindow() override;
 
+    // How Open treats a picture wider than the editing width: reduced to it (unless
+    // the user chose to open big pictures at full size), or at its full size.
+    enum class OpenedSize { AsChosen, Full };
+
     // Opens a file named from outside the editor (the command line), as Open
     // does once a file is chosen; a file that does not load is told in a box.
-    void openFromOutside(const QString &fileName);
+    void openFromOutside(const QString &fileName, OpenedSize size = OpenedSize::AsChosen);
 
 protected:
     // Closing through the window frame asks about unsaved changes, as Exit does.
@@ -92,6 +99,7 @@ private slots:
 
 private:
     void createActions();
+    void createViewActions();
     void createMenus();
     void createStatusBar();
 
@@ -104,9 +112,12 @@ private:
 
     // File commands
     bool maybeSave();
-    pictureio::Outcome openNamedFile(const QString &fileName);
+    pictureio::Outcome openNamedFile(const QString &fileName, OpenedSize size = OpenedSize::AsChosen);
     void adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
-                      const PhotoMetadata &metadata, int quality, bool reducedOnOpening);
+                      const PhotoMetadata &metadata, int quality, bool reducedOnOpening,
+                      bool fitted);
+    void editAtFullSize();
+    void showDocumentTitle();
     savetarget::SavedDocument savedDocument() const;
     bool saveImAsProposing(const QString &proposal);
     bool saveDocumentTo(const QString &fileName, int quality, const QString &saved,
@@ -127,6 +138,8 @@ private:
     bool commitWorkingImage(QImage &result);
     void keepColorSpace(QImage &picture) const;
     void showWorkingImage();
+    void fitWindowToPicture(bool always = false);
+    void showZoom();
     void commitEffect(QImage &result, const QString &status);
     void blur(double sigma);
     void showEffectResult(const QString &status);
@@ -142,7 +155,7 @@ private:
     QWidget *harshness;
     QWidget *wave;
     QString curFile;
-    QLabel *labelIm;
+    PictureView *labelIm; // a QLabel that paints its pixmap at the View menu's zoom
     QScrollArea *imageArea;
     bool isModified = false; // written only by the history's modifiedChanged
     bool isOpened;
@@ -195,6 +208,7 @@ private:
     QMenu *fileMenu;
     QMenu *effectsMenu;
     QMenu *editMenu;
+    QMenu *viewMenu;
     DocumentHistory *history;
     QAction *undoAct;
     QAction *redoAct;
@@ -213,6 +227,18 @@ private:
     QAction *wavesAct;
     QAction *medianAct;
     QAction *grayworldAct;
+    QAction *zoomInAct;
+    QAction *zoomOutAct;
+    QAction *actualSizeAct;
+    QAction *fitToWindowAct;
+    QAction *openFullSizeAct;
+
+    // The zoom in use, as a permanent widget of the status bar.
+    QLabel *zoomLabel;
+    // Above the picture: that the picture was reduced on opening, with a button
+    // that opens reducedFrom again at its full size.
+    MessageBar *reducedBar;
+    QString reducedFrom;
 
     // Set by Exit once it has asked about unsaved changes, so that its own
     // closing of the window asks nothing more.

@@ -8,6 +8,7 @@
 #include "grayworld.h"
 #include "mainwindow_shared.h"
 #include "median.h"
+#include "pictureview.h"
 #include "resample.h"
 #include "rotate.h"
 #include "sharpen.h"
@@ -59,7 +60,7 @@ void MainWindow::restore(const DocumentState &state)
     koefp = state.koefp;
     koefg = state.koefg;
     showWorkingImage();
-    sizer->showPictureOfSize(curImage->size());
+    fitWindowToPicture();
     repaint();
 }
 
@@ -102,7 +103,16 @@ void MainWindow::keepColorSpace(QImage &picture) const
 void MainWindow::showWorkingImage()
 {
     *image = QPixmap::fromImage(*curImage);
-    labelIm->setPixmap(*image);
+    labelIm->showPicture(*image);
+}
+
+// The window follows the picture as it shows: at the zoom in use, or (while it is
+// fitted) at its own size, so that the window takes the room the picture can use.
+void MainWindow::fitWindowToPicture(bool always)
+{
+    if (!isOpened)
+        return;
+    sizer->showPictureOfSize(labelIm->fits() ? curImage->size() : labelIm->displayedSize(), always);
 }
 
 // The tail of every effect: the result becomes the working image (already done
@@ -123,7 +133,7 @@ void MainWindow::showEffectResult(const QString &status)
         effectFrame->outOfMemory();
         return;
     }
-    sizer->showPictureOfSize(curImage->size());
+    fitWindowToPicture();
     statusBar()->showMessage(status, statusTimeout);
     // What changed is painted now: the picture and the status bar (the whole
     // window would cost several times as much; a window that grew repaints anyway).

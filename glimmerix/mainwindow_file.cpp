@@ -7,7 +7,9 @@
 #include "fileformats.h"
 #include "longwork.h"
 #include "mainwindow_shared.h"
+#include "messagebar.h"
 #include "picturefile.h"
+#include "pictureview.h"
 #include "resample.h"
 #include "savechoice.h"
 #include "windowsizer.h"
@@ -65,9 +67,18 @@ void MainWindow::openIm()
         fileName = QFileDialog::getOpenFileName(this, QString(), QString(), filters);
 }
 
-void MainWindow::openFromOutside(const QString &fileName)
+void MainWindow::openFromOutside(const QString &fileName, OpenedSize size)
 {
-    openNamedFile(QFileInfo(fileName).absoluteFilePath());
+    openNamedFile(QFileInfo(fileName).absoluteFilePath(), size);
+}
+
+// The message bar's button: the file reduced on opening is opened again at its
+// full size, after the question about unsaved changes.
+void MainWindow::editAtFullSize()
+{
+    if (!takesCommands() || (isModified && !maybeSave()))
+        return;
+    openNamedFile(reducedFrom, OpenedSize::Full);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -96,10 +107,10 @@ void MainWindow::dropEvent(QDropEvent *event)
 }
 
 // Opens a file whose name is known already: no file dialog. The file is read
-// (off the GUI thread) and a picture too wide for editing is reduced before the
-// document is replaced, so that a bad file or a Cancel keeps the document as it
-// was. A file that does not load is told.
-pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
+// (off the GUI thread) and a picture too wide for editing is reduced (unless it
+// is opened at full size) before the document is replaced, so that a bad file or
+// a Cancel keeps the document as it was. A file that does not load is told.
+pictureio::Outcome MainWindow::openNamedFile(const QString &fileName, OpenedSize size)
 {
     if (!takesCommands())
         return pictureio::Outcome::Stopped;
@@ -118,6 +129,7 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
     QPixmap pixmap;
     QImage working;
     bool reductionRefused = false;
+    const bool keepsFullSize = size == OpenedSize::Full || openFullSizeAct->isChecked();
     pictureio::Outcome outcome;
     {
         LongWork work(this, tr("Opening %1...").arg(QFileInfo(fileName).fileName()));
@@ -143,7 +155,7 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
                     working.setColorSpace(colorSpace);
             }
         }
-        if (outcome == pictureio::Outcome::Done && pixmap.width() > widestOpenedImage) {
+        if (outcome == pictureio::Outcome::Done && pixmap.width() > widestOpenedImage && !keepsFullSize) {
             // The zoom parameter stays what its boxes show: the reduction is the opening's own.
             const int koef = effects::wholePercent(76800.0 / pixmap.width());
             QImage smaller;
@@ -162,8 +174,11 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
 
     switch (outcome) {
     case pictureio::Outcome::Done:
+        // A picture kept at full size that the window cannot show whole opens
+        // fitted to the window; every other one at 100 %.
         adoptPicture(fileName, pixmap, working, file.metadata, file.quality,
-                     !reductionRefused && pixmap.width() > widestOpenedImage);
+                     working.size() != pixmap.size(),
+                     keepsFullSize && !sizer->showsWholePicture(working.size()));
         if (reductionRefused) {
             showBox("Damn! Image is too big or too small to Zoom!");
             statusBar()->showMessage(tr("Image wasn't Zoomed"), statusTimeout);
@@ -189,31 +204,47 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
 
 // Makes a picture read from fileName the document, with a new history: the old
 // picture is released, the new one shown. A picture reduced on opening is not
-// what the file holds: no state of its history counts as saved.
+// what the file holds: no state of its history counts as saved, and the message
+// bar says so. The picture shows at 100 %, or fitted to the window.
 void MainWindow::adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
-                              const PhotoMetadata &metadata, int quality, bool reducedOnOpening)
+                              const PhotoMetadata &metadata, int quality, bool reducedOnOpening,
+                              bool fitted)
 {
     if (isOpened) {
         delete image;
         delete curImage;
-        labelIm->clear();
+        labelIm->clearPicture();
     }
     image = new QPixmap(pixmap);
     isOpened = true;
-    labelIm->setPixmap(*image);
     curFile = fileName;
     savedFile = savetarget::identityOf(fileName);
     documentColorSpace = working.colorSpace();
     documentMetadata = metadata;
     documentQuality = quality;
     curImage = new QImage(working);
+    isReducedCopy = reducedOnOpening;
+
+    if (reducedOnOpening) {
+        reducedFrom = fileName;
+        const QString size = tr("%1 x %2");
+        reducedBar->showMessage(tr("%1 is shown reduced from %2 to %3. Saving keeps %3.")
+                                    .arg(QFileInfo(fileName).fileName(),
+                                         size.arg(pixmap.width()).arg(pixmap.height()),
+                                         size.arg(working.width()).arg(working.height())),
+                                tr("Edit at Full Size"));
+    } else {
+        reducedBar->hide();
+    }
     if (reducedOnOpening)
-        showWorkingImage();
-    isReducedCopy = reducedOnOpening && working.size() != pixmap.size();
+        *image = QPixmap::fromImage(*curImage);
+    labelIm->showPicture(*image, fitted ? PictureView::Zoom::Fitted : PictureView::Zoom::ActualSize);
+    showZoom();
     // The window is fitted once, to the picture as it ends up.
-    sizer->showPictureOfSize(curImage->size());
+    fitWindowToPicture();
 
     history->startNew(!reducedOnOpening);
+    showDocumentTitle();
 
     koefp = 100.0;
     koefg = 0.0;
@@ -343,6 +374,17 @@ void MainWindow::documentSavedAs(const QString &fileName, int quality)
     savedFile = savetarget::identityOf(fileName);
     isReducedCopy = false;
     history->markSaved();
+    showDocumentTitle();
+}
+
+// The title names the document's file and marks unsaved changes, as desktop
+// programs do: "holiday.jpg* — Glimmerix", or the program's name alone.
+void MainWindow::showDocumentTitle()
+{
+    setWindowFilePath(curFile);
+    setWindowTitle(curFile.isEmpty() ? QString("Glimmerix")
+                                     : QString("%1[*] — Glimmerix").arg(QFileInfo(curFile).fileName()));
+    setWindowModified(isModified);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,26 +13,32 @@
 
 #include <algorithm>
 
-WindowSizer::WindowSizer(QMainWindow &window, QScrollArea &pictureArea, QWidget &picture,
+WindowSizer::WindowSizer(QMainWindow &window, QScrollArea &pictureArea, QWidget &messageBar,
                          QTabWidget &tabs, QBoxLayout &layout)
-    : window(window), pictureArea(pictureArea), picture(picture), tabs(tabs), layout(layout)
+    : window(window), pictureArea(pictureArea), messageBar(messageBar), tabs(tabs), layout(layout)
 {
 }
 
 void WindowSizer::start()
 {
-    leastSize = sizeShowingWholePicture().boundedTo(screenRoom());
+    leastSize = sizeShowingWholePicture(pictureSize).boundedTo(screenRoom());
     fittedSize = leastSize;
     window.resize(fittedSize);
 }
 
-void WindowSizer::showPictureOfSize(QSize displayed)
+void WindowSizer::showPictureOfSize(QSize displayed, bool always)
 {
-    const QSize before = picture.minimumSize();
-    picture.setMinimumSize(std::min(displayed.width(), largestPictureSide),
-                           std::min(displayed.height(), largestPictureSide));
-    if (picture.minimumSize() != before)
+    const QSize before = pictureSize;
+    pictureSize = displayed.boundedTo(QSize(largestPictureSide, largestPictureSide));
+    if (pictureSize != before || always)
         fitWindow();
+}
+
+bool WindowSizer::showsWholePicture(QSize picture) const
+{
+    const QSize whole = sizeShowingWholePicture(picture);
+    const QSize room = screenRoom();
+    return whole.width() <= room.width() && whole.height() <= room.height();
 }
 
 void WindowSizer::windowResized(QSize size)
@@ -51,31 +57,40 @@ QSize WindowSizer::screenRoom() const
     return where->availableGeometry().size() - frame;
 }
 
-// The size at which the window shows the whole picture, every tab title and the
-// status bar.
-QSize WindowSizer::sizeShowingWholePicture() const
+// The size at which the window shows the whole picture, every tab title, the
+// message bar when it shows and the status bar.
+QSize WindowSizer::sizeShowingWholePicture(QSize picture) const
 {
     const QMargins margins = layout.contentsMargins();
     const int pictureFrame = 2 * pictureArea.frameWidth();
-    const QSize shown = picture.minimumSize() + QSize(pictureFrame, pictureFrame);
+    const QSize shown = picture + QSize(pictureFrame, pictureFrame);
+    const int bar = messageBar.isVisibleTo(&window) ? messageBar.sizeHint().height() + layout.spacing() : 0;
     // The tab widget's own hint leaves titles to its scroll arrows; the whole row
     // needs the tab bar's width and the widget's frame around it.
     const QSize tabsHint = tabs.sizeHint();
     const int tabRow = tabs.tabBar()->sizeHint().width()
                        + 2 * tabs.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &tabs) + 4;
     const int width = std::max({shown.width(), tabsHint.width(), tabRow}) + margins.left() + margins.right();
-    const int height = margins.top() + shown.height() + layout.spacing() + tabsHint.height()
+    const int height = margins.top() + bar + shown.height() + layout.spacing() + tabsHint.height()
                        + margins.bottom() + window.menuBar()->sizeHint().height()
                        + window.statusBar()->sizeHint().height();
     return QSize(width, height).expandedTo(window.minimumSizeHint());
 }
 
 // Grows or shrinks the window to show the whole picture where the screen has
-// room. A window moved off the screen by its growth is moved back onto it.
+// room. A picture that scrolls one way needs the room of that scroll bar the
+// other way too, where the screen has it (or it would scroll both ways). A window
+// moved off the screen by its growth is moved back onto it.
 void WindowSizer::fitWindow()
 {
     const QSize room = screenRoom();
-    const QSize wanted = sizeShowingWholePicture().expandedTo(leastSize).boundedTo(room);
+    QSize whole = sizeShowingWholePicture(pictureSize);
+    const int scrollBar = pictureArea.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &pictureArea);
+    if (whole.height() > room.height())
+        whole.rwidth() += scrollBar;
+    else if (whole.width() > room.width())
+        whole.rheight() += scrollBar;
+    const QSize wanted = whole.expandedTo(leastSize).boundedTo(room);
     if (wanted == window.size())
         return;
     fittedSize = wanted;

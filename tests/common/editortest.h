@@ -26,7 +26,7 @@ protected:
     // For init().
     void startEditor(Window shown = Window::Hidden)
     {
-        // What the window remembers (QSettings) stays in the tests' own place.
+        // The window reads the user's choices: never the real user's.
         QStandardPaths::setTestModeEnabled(true);
         window = new MainWindow;
         window->setWindowTitle("Glimmerix");

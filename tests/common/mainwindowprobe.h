@@ -6,6 +6,8 @@
 // runs them: through the widgets, the actions or the meta-object.
 
 #include "mainwindow.h"
+#include "messagebar.h"
+#include "pictureview.h"
 
 #include <QDoubleSpinBox>
 #include <QImage>
@@ -30,6 +32,8 @@ public:
     const QImage *curImage() const { return w.curImage; }
     const QPixmap *image() const { return w.image; }
     QLabel *labelIm() const { return w.labelIm; }
+    PictureView *view() const { return w.labelIm; }
+    MessageBar *reducedBar() const { return w.reducedBar; }
     double gau() const { return w.gau; }
     double sha() const { return w.sha; }
     double rot() const { return w.rot; }

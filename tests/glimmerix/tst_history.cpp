@@ -98,14 +98,13 @@ private slots:
         finishEditor();
     }
 
-    // "&Edit" sits between "&File" and "&Effects" with Undo and Redo, the
-    // platform's shortcuts, both disabled while there is nothing to do.
+    // "&Edit" follows "&File" with Undo and Redo, the platform's shortcuts, both
+    // disabled while there is nothing to do.
     void editMenu()
     {
         const QList<QAction *> menus = window->menuBar()->actions();
         QCOMPARE(menus[0]->text(), QString("&File"));
         QCOMPARE(menus[1]->text(), QString("&Edit"));
-        QCOMPARE(menus[2]->text(), QString("&Effects"));
         QCOMPARE(menus[1]->menu()->actions().size(), 2);
         QCOMPARE(undoAction()->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
         QCOMPARE(redoAction()->shortcuts(), QKeySequence::keyBindings(QKeySequence::Redo));

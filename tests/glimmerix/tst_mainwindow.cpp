@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -55,6 +56,7 @@ class TestMainWindow : public QObject
 private slots:
     void init()
     {
+        QStandardPaths::setTestModeEnabled(true);
         window = new MainWindow;
         window->setWindowTitle("Glimmerix");
         probe = new MainWindowProbe(*window);
@@ -93,12 +95,15 @@ private slots:
         QLayout *mainLayout = central->layout();
         QVERIFY(qobject_cast<QVBoxLayout *>(mainLayout));
         QCOMPARE(mainLayout->sizeConstraint(), QLayout::SetMinimumSize);
-        QCOMPARE(mainLayout->count(), 2);
+        QCOMPARE(mainLayout->count(), 3);
+        // Above the picture a message bar, hidden until it has something to say.
+        QCOMPARE(mainLayout->itemAt(0)->widget(), probe->reducedBar());
+        QVERIFY(probe->reducedBar()->isHidden());
         // The label shows the picture in a scroll area, which keeps the tabs on the screen.
-        auto *pictureArea = qobject_cast<QScrollArea *>(mainLayout->itemAt(0)->widget());
+        auto *pictureArea = qobject_cast<QScrollArea *>(mainLayout->itemAt(1)->widget());
         QVERIFY(pictureArea);
         QCOMPARE(pictureArea->widget(), probe->labelIm());
-        QCOMPARE(mainLayout->itemAt(1)->widget(), probe->tabWidget());
+        QCOMPARE(mainLayout->itemAt(2)->widget(), probe->tabWidget());
 
         const QStringList titles = {"Harshness", "Median Filtration", "Gauss Filtration",
                                     "Rotation", "Zooming", "Transversal-longitudinal Waves"};
@@ -302,11 +307,12 @@ private slots:
     void menus()
     {
         const QList<QAction *> bar = window->menuBar()->actions();
-        QCOMPARE(bar.size(), 4);
+        QCOMPARE(bar.size(), 5);
         QCOMPARE(bar[0]->text(), QString("&File"));
         QCOMPARE(bar[1]->text(), QString("&Edit"));
-        QCOMPARE(bar[2]->text(), QString("&Effects"));
-        QVERIFY(bar[3]->isSeparator());
+        QCOMPARE(bar[2]->text(), QString("&View"));
+        QCOMPARE(bar[3]->text(), QString("&Effects"));
+        QVERIFY(bar[4]->isSeparator());
 
         QStringList edit;
         for (QAction *action : bar[1]->menu()->actions())
@@ -318,8 +324,14 @@ private slots:
             file << (action->isSeparator() ? QString("---") : action->text());
         QCOMPARE(file, (QStringList{"&Open...", "&Save", "Save &As...", "---", "E&xit"}));
 
-        QStringList effectsMenu;
+        QStringList view;
         for (QAction *action : bar[2]->menu()->actions())
+            view << (action->isSeparator() ? QString("---") : action->text());
+        QCOMPARE(view, (QStringList{"Zoom &In", "Zoom &Out", "&Actual Size", "&Fit to Window", "---",
+                                    "Open Big Pictures at Full Size"}));
+
+        QStringList effectsMenu;
+        for (QAction *action : bar[3]->menu()->actions())
             effectsMenu << action->text();
         QCOMPARE(effectsMenu, (QStringList{"&Linear", "&Channel", "&Gray World"}));
     }

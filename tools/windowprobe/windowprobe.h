@@ -66,6 +66,13 @@ inline Run runAndClose(const QString &program, const QString &workingDirectory,
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("windowprobe"));
     environment.insert(QStringLiteral("QT_PLUGIN_PATH"), pluginRoot.absolutePath());
+    // The program's settings and state are kept in the working directory, never
+    // among the user's own.
+    const QDir work(workingDirectory);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), work.filePath(QStringLiteral(".local/share")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), work.filePath(QStringLiteral(".local/state")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), work.filePath(QStringLiteral(".cache")));
 
     QProcess process;
     process.setProcessEnvironment(environment);
