@@ -58,6 +58,9 @@ int main(int argc, char *argv[])
         useMinimalPlatform(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName("glimmerix");
+    // QSettings writes nothing without an organisation's name: the user's choices
+    // go to ~/.config/glimmerix/glimmerix.conf.
+    QApplication::setOrganizationName("glimmerix");
     QApplication::setApplicationDisplayName("Glimmerix");
     QApplication::setApplicationVersion(GLIMMERIX_VERSION);
     // The same icon and name as the installed desktop entry, so that the desktop shell
