@@ -90,9 +90,11 @@ Choice ask(QWidget *parent, const QString &proposal, const QString &documentFile
 
     const QByteArray format = fileformats::formatOf(fileName);
     if (fileformats::takesQuality(format)) {
-        int proposed = rememberedQuality(format);
+        // The picture's own quality first, so that a photo keeps what it has;
+        // for a picture without one, the user's last choice.
+        int proposed = isQuality(documentQuality) ? documentQuality : rememberedQuality(format);
         if (proposed < 0)
-            proposed = fileformats::writtenQuality(format, documentQuality);
+            proposed = fileformats::defaultQuality;
         const int quality = askQuality(parent, format, proposed);
         if (quality < 0)
             return choice;

@@ -24,8 +24,9 @@ struct Choice
 // its filter that of the proposal's format, else that of `documentFile`, else
 // PNG. A name typed without a suffix gets the chosen filter's, and is asked
 // about when a file of that name is there already. For JPEG and WebP the
-// quality is asked next, proposing the one last chosen for that format, else
-// `documentQuality` where known, else the default; the choice is remembered.
+// quality is asked next, proposing `documentQuality` (that of the JPEG the
+// picture came from, or of its last save) where known, else the one last chosen
+// for that format, else the default; the choice is remembered.
 Choice ask(QWidget *parent, const QString &proposal, const QString &documentFile,
            int documentQuality);
 

@@ -233,6 +233,39 @@ private slots:
         QCOMPARE(probe->curFile(), saveDir.filePath("third.webp"));
     }
 
+    // Save As proposes the picture's own quality where known, else the one
+    // chosen last for the format, else the default.
+    void qualityProposed_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<int>("remembered"); // 0: none
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("proposed");
+        QTest::newRow("jpeg's own, none remembered") << "photo.jpg" << 0 << "a.jpg" << 80;
+        QTest::newRow("jpeg's own before the remembered") << "photo.jpg" << 55 << "a.jpg" << 80;
+        QTest::newRow("jpeg's own for webp") << "photo.jpg" << 55 << "a.webp" << 80;
+        QTest::newRow("png, remembered") << "small.png" << 55 << "a.jpg" << 55;
+        QTest::newRow("png, remembered for webp") << "small.png" << 40 << "a.webp" << 40;
+        QTest::newRow("png, none") << "small.png" << 0 << "a.webp" << fileformats::defaultQuality;
+    }
+    void qualityProposed()
+    {
+        QFETCH(QString, opened);
+        QFETCH(int, remembered);
+        QFETCH(QString, target);
+        QFETCH(int, proposed);
+        if (remembered > 0)
+            savechoice::settings()->setValue(target.endsWith(".webp") ? "save/webpQuality" : "save/jpegQuality",
+                                             remembered);
+        QTemporaryDir saveDir;
+        open(path(opened));
+        driver->chooseFile(saveDir.filePath(target));
+        QVERIFY(probe->runForResult("saveImAs"));
+        QCOMPARE(driver->proposedQualities, QList<int>{proposed});
+        if (target.endsWith(".jpg"))
+            QCOMPARE(qualityOf(saveDir.filePath(target)), proposed);
+    }
+
     // Save writes a JPEG at the quality of the JPEG it was opened from, and one
     // whose quality is not known at the default; a later Save, at the quality
     // chosen in Save As.
