@@ -57,7 +57,8 @@ int main(int argc, char *argv[])
     if (printOnly)
         useMinimalPlatform(argc, argv);
     QApplication app(argc, argv);
-    // The user's choices are kept in ~/.config/glimmerix/glimmerix.conf.
+    // QSettings writes nothing without an organisation's name: the user's choices
+    // go to ~/.config/glimmerix/glimmerix.conf.
     QApplication::setOrganizationName("glimmerix");
     QApplication::setApplicationName("glimmerix");
     QApplication::setApplicationDisplayName("Glimmerix");

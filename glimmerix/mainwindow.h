@@ -4,6 +4,7 @@
 #include "effectframe.h"
 #include "effectpreview.h"
 #include "photometadata.h"
+#include "picturefile.h"
 #include "pictureio.h"
 #include "savetarget.h"
 
@@ -117,15 +118,17 @@ private:
     bool maybeSave();
     pictureio::Outcome openNamedFile(const QString &fileName, OpenedSize size = OpenedSize::AsChosen);
     void adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
-                      const PhotoMetadata &metadata, bool reducedOnOpening, bool fitted);
+                      const PhotoMetadata &metadata, int quality, bool reducedOnOpening,
+                      bool fitted);
     void editAtFullSize();
     void showDocumentTitle();
     savetarget::SavedDocument savedDocument() const;
     bool saveImAsProposing(const QString &proposal);
-    bool saveDocumentTo(const QString &fileName, const QString &saved, const QString &notSaved);
+    bool saveDocumentTo(const QString &fileName, int quality, const QString &saved,
+                        const QString &notSaved);
     void showSaveFailure(const QString &why, const QString &notSaved);
-    void documentSavedAs(const QString &fileName);
-    void showSaved(const QString &saved, const QString &metadataNote);
+    void documentSavedAs(const QString &fileName, int quality);
+    void showSaved(const QString &saved, const pictureio::SaveNotes &notes);
 
     // The effect frame's view of the document
     DocumentState snapshot() const override;
@@ -270,6 +273,9 @@ private:
     // The opened file's colour profile and metadata, carried into every save.
     QColorSpace documentColorSpace;
     PhotoMetadata documentMetadata;
+    // The quality of the JPEG or WebP file the picture was opened from or last
+    // saved to (-1: not known), which Save writes such a file at.
+    int documentQuality = -1;
 
     std::unique_ptr<EffectFrame> effectFrame;
     std::unique_ptr<WindowSizer> sizer;

@@ -4,12 +4,14 @@
 #include "mainwindow.h"
 
 #include "effecthistory.h"
+#include "fileformats.h"
 #include "longwork.h"
 #include "mainwindow_shared.h"
 #include "messagebar.h"
 #include "picturefile.h"
 #include "pictureview.h"
 #include "resample.h"
+#include "savechoice.h"
 #include "windowsizer.h"
 
 #include <QCloseEvent>
@@ -60,9 +62,10 @@ void MainWindow::openIm()
     // A file that does not load is told and another may be chosen; the open
     // document is replaced only once a file has loaded, so a bad file, a Cancel
     // or a cancelled retry keeps it as it was.
-    QString fileName = QFileDialog::getOpenFileName(this);
+    const QString filters = fileformats::openFilters().join(";;");
+    QString fileName = QFileDialog::getOpenFileName(this, QString(), QString(), filters);
     while (!fileName.isEmpty() && openNamedFile(fileName) == pictureio::Outcome::Failed)
-        fileName = QFileDialog::getOpenFileName(this);
+        fileName = QFileDialog::getOpenFileName(this, QString(), QString(), filters);
 }
 
 void MainWindow::openFromOutside(const QString &fileName, OpenedSize size)
@@ -175,7 +178,8 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName, OpenedSize
     case pictureio::Outcome::Done:
         // A picture kept at full size that the window cannot show whole opens
         // fitted to the window; every other one at 100 %.
-        adoptPicture(fileName, pixmap, working, file.metadata, working.size() != pixmap.size(),
+        adoptPicture(fileName, pixmap, working, file.metadata, file.quality,
+                     working.size() != pixmap.size(),
                      keepsFullSize && !sizer->showsWholePicture(working.size()));
         if (reductionRefused) {
             showBox("Damn! Image is too big or too small to Zoom!");
@@ -205,7 +209,8 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName, OpenedSize
 // what the file holds: no state of its history counts as saved, and the message
 // bar says so. The picture shows at 100 %, or fitted to the window.
 void MainWindow::adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
-                              const PhotoMetadata &metadata, bool reducedOnOpening, bool fitted)
+                              const PhotoMetadata &metadata, int quality, bool reducedOnOpening,
+                              bool fitted)
 {
     if (isOpened) {
         delete image;
@@ -218,6 +223,7 @@ void MainWindow::adoptPicture(const QString &fileName, const QPixmap &pixmap, co
     savedFile = savetarget::identityOf(fileName);
     documentColorSpace = working.colorSpace();
     documentMetadata = metadata;
+    documentQuality = quality;
     curImage = new QImage(working);
     isReducedCopy = reducedOnOpening;
 
@@ -270,7 +276,7 @@ bool MainWindow::saveIm()
     const QString proposal = savetarget::saveAsProposalInsteadOfSave(savedDocument());
     if (!proposal.isEmpty())
         return saveImAsProposing(proposal);
-    return saveDocumentTo(curFile, tr("Image was Saved"), tr("Image wasn't Saved"));
+    return saveDocumentTo(curFile, documentQuality, tr("Image was Saved"), tr("Image wasn't Saved"));
 }
 
 bool MainWindow::saveImAs()
@@ -285,7 +291,8 @@ bool MainWindow::saveImAsProposing(const QString &proposal)
     endPreview();
     if (refuseCommand("Damn! You forgot to open Image!!!", tr("Image wasn't Saved Ass")))
         return false;
-    const QString fileName = QFileDialog::getSaveFileName(this, QString(), proposal);
+    const savechoice::Choice choice = savechoice::ask(this, proposal, curFile, documentQuality);
+    const QString &fileName = choice.fileName;
     if (fileName.isEmpty())
         return false;
 
@@ -294,14 +301,16 @@ bool MainWindow::saveImAsProposing(const QString &proposal)
         showSaveFailure(refused, tr("Image wasn't Saved Ass"));
         return false;
     }
-    return saveDocumentTo(fileName, tr("Image was Saved Ass"), tr("Image wasn't Saved Ass"));
+    return saveDocumentTo(fileName, choice.quality, tr("Image was Saved Ass"),
+                          tr("Image wasn't Saved Ass"));
 }
 
-// Writes the displayed picture to fileName, off the GUI thread, and tells how it
-// went: `saved` (with a note on metadata left out) once written, then fileName is
-// the document's file; that the save was cancelled; or the failure in a box, with
-// `notSaved` in the status bar.
-bool MainWindow::saveDocumentTo(const QString &fileName, const QString &saved, const QString &notSaved)
+// Writes the displayed picture to fileName (a JPEG or WebP at `quality`), off the
+// GUI thread, and tells how it went: `saved` (with a note on a flattening and on
+// metadata left out) once written, then fileName is the document's file; that the
+// save was cancelled; or the failure in a box, with `notSaved` in the status bar.
+bool MainWindow::saveDocumentTo(const QString &fileName, int quality, const QString &saved,
+                                const QString &notSaved)
 {
     QImage picture = image->toImage();
     keepColorSpace(picture);
@@ -311,14 +320,16 @@ bool MainWindow::saveDocumentTo(const QString &fileName, const QString &saved, c
     const QString target = named.isSymLink() && named.exists() ? named.canonicalFilePath() : fileName;
     const savetarget::FileIdentity expected = savetarget::entryIdentityOf(target);
     QString error;
-    QString metadataNote;
+    pictureio::SaveNotes notes;
+    const int writtenQuality = fileformats::writtenQuality(fileformats::formatOf(fileName), quality);
     pictureio::Outcome outcome = pictureio::Outcome::Stopped;
     {
         // Encoding cannot tell how far it has come: the dialog shows that it is busy.
         LongWork work(this, tr("Saving %1...").arg(named.fileName()), false);
         try {
             work.run([&, metadata = documentMetadata] {
-                outcome = pictureio::writePictureFile(target, picture, metadata, expected, &error, &metadataNote);
+                outcome = pictureio::writePictureFile(target, picture, metadata, writtenQuality,
+                                                      expected, &error, &notes);
             });
         } catch (const std::bad_alloc &) {
             outcome = pictureio::Outcome::Failed;
@@ -328,8 +339,8 @@ bool MainWindow::saveDocumentTo(const QString &fileName, const QString &saved, c
     // A Cancel pressed after the file was complete comes too late: it is saved.
     switch (outcome) {
     case pictureio::Outcome::Done:
-        documentSavedAs(fileName);
-        showSaved(saved, metadataNote);
+        documentSavedAs(fileName, writtenQuality);
+        showSaved(saved, notes);
         return true;
     case pictureio::Outcome::Stopped:
         statusBar()->showMessage(tr("Saving was cancelled"), statusTimeout);
@@ -347,20 +358,24 @@ void MainWindow::showSaveFailure(const QString &why, const QString &notSaved)
     statusBar()->showMessage(notSaved, statusTimeout);
 }
 
-// The success text of a save, and what it left out when the metadata could not be kept.
-void MainWindow::showSaved(const QString &saved, const QString &metadataNote)
+// The success text of a save, whether the picture was flattened onto white, and
+// what it left out when the metadata could not be kept.
+void MainWindow::showSaved(const QString &saved, const pictureio::SaveNotes &notes)
 {
-    if (metadataNote.isEmpty())
-        statusBar()->showMessage(saved, statusTimeout);
-    else
-        statusBar()->showMessage(tr("%1 without its metadata: %2").arg(saved, metadataNote),
-                                 statusTimeout);
+    QString text = saved;
+    if (!notes.flattened.isEmpty())
+        text = tr("%1 on a white background (%2 keeps no transparency)").arg(text, notes.flattened);
+    if (!notes.metadata.isEmpty())
+        text = tr("%1 without its metadata: %2").arg(text, notes.metadata);
+    statusBar()->showMessage(text, statusTimeout);
 }
 
-// After a save has written fileName: later Saves write that file, which holds the
-// document as it is now.
-void MainWindow::documentSavedAs(const QString &fileName)
+// After a save has written fileName (at `quality`, for a JPEG or WebP): later
+// Saves write that file, which holds the document as it is now.
+void MainWindow::documentSavedAs(const QString &fileName, int quality)
 {
+    if (quality >= 1)
+        documentQuality = quality;
     curFile = fileName;
     savedFile = savetarget::identityOf(fileName);
     isReducedCopy = false;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QtEndian>
@@ -22,6 +23,10 @@ struct PhotoMetadata::Data
     Exiv2::ExifData exif;
     Exiv2::XmpData xmp;
     Exiv2::IptcData iptc;
+    // An XMP packet that Exiv2's parser refuses for a slip of the writer's (a
+    // property repeated, as some cameras write photoshop:LegacyIPTCDigest) but that
+    // is well-formed XML within the limits: carried as it stands, in place of xmp.
+    std::string rawXmp;
     // The byte order of the EXIF data read; written files keep it.
     Exiv2::ByteOrder byteOrder = Exiv2::invalidByteOrder;
 };
@@ -89,6 +94,16 @@ public:
                                                   nullptr,
                                                   int(messages.size()) - maxNamedMessages);
         return result;
+    }
+
+    // Forgets the messages about the parsing of XMP (the XMP toolkit's errors and
+    // Exiv2's "Failed to decode XMP metadata"): for a packet carried as it stands.
+    void forgetXmpParsing()
+    {
+        messages.removeIf([](const QString &message) {
+            return message.contains(QLatin1String("XMP Toolkit"), Qt::CaseInsensitive)
+                || message.contains(QLatin1String("decode XMP"), Qt::CaseInsensitive);
+        });
     }
 
 private:
@@ -268,22 +283,112 @@ void setIfPresent(Exiv2::XmpData &xmp, const char *key, const std::string &value
         xmp[key] = value;
 }
 
-// The metadata as it must be written for upright pixels of the given size.
-void describeUprightPicture(Exiv2::ExifData &exif, Exiv2::XmpData &xmp, QSize size)
+void erase(Exiv2::ExifData &exif, const char *key)
+{
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    if (found != exif.end())
+        exif.erase(found);
+}
+
+// The metadata as it must be written for upright pixels of the given size. In a
+// TIFF the pixels are not compressed as EXIF means it: its own ImageWidth and
+// ImageLength give the size, and the EXIF standard has PixelXDimension and
+// PixelYDimension for compressed pictures only (libtiff and exiftool object to
+// them there).
+void describeUprightPicture(Exiv2::ExifData &exif, Exiv2::XmpData &xmp, QSize size, bool tiff)
 {
     if (!exif.empty()) {
         if (exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation")) != exif.end())
             exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
-        setPixelCount(exif, "Exif.Photo.PixelXDimension", size.width());
-        setPixelCount(exif, "Exif.Photo.PixelYDimension", size.height());
-        setIfPresent(exif, "Exif.Image.ImageWidth", size.width());
-        setIfPresent(exif, "Exif.Image.ImageLength", size.height());
+        if (tiff) {
+            erase(exif, "Exif.Photo.PixelXDimension");
+            erase(exif, "Exif.Photo.PixelYDimension");
+        } else {
+            setPixelCount(exif, "Exif.Photo.PixelXDimension", size.width());
+            setPixelCount(exif, "Exif.Photo.PixelYDimension", size.height());
+            setIfPresent(exif, "Exif.Image.ImageWidth", size.width());
+            setIfPresent(exif, "Exif.Image.ImageLength", size.height());
+        }
     }
     setIfPresent(xmp, "Xmp.tiff.Orientation", "1");
     setIfPresent(xmp, "Xmp.exif.PixelXDimension", std::to_string(size.width()));
     setIfPresent(xmp, "Xmp.exif.PixelYDimension", std::to_string(size.height()));
     setIfPresent(xmp, "Xmp.tiff.ImageWidth", std::to_string(size.width()));
     setIfPresent(xmp, "Xmp.tiff.ImageLength", std::to_string(size.height()));
+}
+
+// Sets a property of a packet's text where it stands, as an attribute
+// (prefix:Name="value") or as an element (<prefix:Name>value</prefix:Name>).
+void setInPacketText(QString &packet, const QString &property, const QString &value)
+{
+    const QString name = QRegularExpression::escape(property);
+    // The value is the second captured text of each form.
+    const QRegularExpression forms[] = {
+        QRegularExpression(QString(R"((\s%1\s*=\s*["'])([^"'<>]*)["'])").arg(name)),
+        QRegularExpression(QString(R"((<%1(?:\s[^<>]*)?>)([^<>]*)</%1\s*>)").arg(name)),
+    };
+    for (const QRegularExpression &form : forms) {
+        QString result;
+        qsizetype copied = 0;
+        auto matches = form.globalMatch(packet);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            result += QStringView(packet).mid(copied, match.capturedStart(2) - copied);
+            result += value;
+            copied = match.capturedEnd(2);
+        }
+        result += QStringView(packet).mid(copied);
+        packet = result;
+    }
+}
+
+// A packet carried as it stands, with the orientation and the size of the
+// upright pixels set where it holds them.
+std::string uprightPacket(const std::string &raw, QSize size)
+{
+    QString packet = QString::fromStdString(raw);
+    setInPacketText(packet, "tiff:Orientation", "1");
+    setInPacketText(packet, "exif:PixelXDimension", QString::number(size.width()));
+    setInPacketText(packet, "exif:PixelYDimension", QString::number(size.height()));
+    setInPacketText(packet, "tiff:ImageWidth", QString::number(size.width()));
+    setInPacketText(packet, "tiff:ImageLength", QString::number(size.height()));
+    return packet.toStdString();
+}
+
+// The CRC of a PNG chunk (ISO 3309), over its type and data.
+quint32 pngCrc(const QByteArray &typeAndData)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : typeAndData) {
+        crc ^= uchar(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+// A PNG file with an eXIf chunk of the EXIF data (a TIFF structure, as the PNG
+// standard has it) put before its first IDAT chunk, where readers look for it.
+// Empty when the file has no IDAT chunk.
+QByteArray withPngExif(const QByteArray &png, const QByteArray &tiff)
+{
+    qsizetype position = 8;
+    while (position + 8 <= png.size()) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + position);
+        if (QByteArray::fromRawData(png.constData() + position + 4, 4) == "IDAT") {
+            QByteArray chunk(4, '\0');
+            qToBigEndian<quint32>(quint32(tiff.size()), chunk.data());
+            const QByteArray typeAndData = "eXIf" + tiff;
+            char crc[4];
+            qToBigEndian<quint32>(pngCrc(typeAndData), crc);
+            chunk += typeAndData + QByteArray(crc, 4);
+            return png.left(position) + chunk + png.mid(position);
+        }
+        if (length > 0x7fffffffu || qint64(length) > png.size() - position - 12)
+            break;
+        position += 12 + qsizetype(length);
+    }
+    return {};
 }
 
 // The Exiv2 image type of each writer format that holds metadata, and its name for
@@ -796,6 +901,22 @@ void screenWebp(Screening &file)
     }
 }
 
+// The XMP packet as it stands in the file Exiv2 has read: a TIFF's is its tag 700
+// (from its first '<', as Exiv2 parses it).
+std::string xmpPacketRead(Exiv2::Image &image)
+{
+    if (!image.xmpPacket().empty())
+        return image.xmpPacket();
+    const auto tag = image.exifData().findKey(Exiv2::ExifKey("Exif.Image.XMLPacket"));
+    if (tag == image.exifData().end() || tag->size() <= 0)
+        return {};
+    std::vector<Exiv2::byte> bytes(std::size_t(tag->size()));
+    tag->copy(bytes.data(), Exiv2::invalidByteOrder);
+    std::string packet(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    const std::string::size_type start = packet.find('<');
+    return start == std::string::npos ? std::string() : packet.substr(start);
+}
+
 // The Exiv2 type of a file in memory. Some of Exiv2's type checks throw on data
 // shorter than what they look at; such data is of no type Exiv2 knows.
 int exiv2Type(const QByteArray &bytes)
@@ -868,6 +989,18 @@ PhotoMetadata PhotoMetadata::readFrom(const QByteArray &fileBytes)
         data->xmp = image->xmpData();
         data->iptc = image->iptcData();
         data->byteOrder = image->byteOrder();
+        // A packet Exiv2 read but could not parse: carried as it stands where it
+        // is sound XML within the limits (the screening above has let it through,
+        // and it is checked once more here).
+        if (const std::string packet = xmpPacketRead(*image); data->xmp.empty() && !packet.empty()) {
+            Exiv2::XmpData parsed;
+            if (Exiv2::XmpParser::decode(parsed, packet) != 0
+                && qsizetype(packet.size()) <= maxXmpBytes
+                && xmpRefusal(QByteArray::fromStdString(packet)).isEmpty()) {
+                data->rawXmp = packet;
+                messages.forgetXmpParsing();
+            }
+        }
         dropFileStructure(data->exif);
         dropThumbnails(data->xmp);
         if (const qint64 bytes = exifBytes(data->exif); bytes > maxExifBytes) {
@@ -880,7 +1013,8 @@ PhotoMetadata PhotoMetadata::readFrom(const QByteArray &fileBytes)
                               .arg(sizeText(bytes), sizeText(maxIptcBytes, 0));
             data->iptc.clear();
         }
-        if (!data->exif.empty() || !data->xmp.empty() || !data->iptc.empty())
+        if (!data->exif.empty() || !data->xmp.empty() || !data->iptc.empty()
+            || !data->rawXmp.empty())
             result.d = data;
     } catch (const std::exception &exception) {
         result.readFailure = QCoreApplication::translate(
@@ -940,19 +1074,23 @@ bool PhotoMetadata::embedInto(QByteArray &encoded, const QByteArray &format, QSi
         // readFrom() has left the storage tags and the thumbnails of the old file behind.
         Exiv2::ExifData exif = d->exif;
         Exiv2::XmpData xmp = d->xmp;
-        describeUprightPicture(exif, xmp, size);
+        const bool tiff = target.imageType == Exiv2::ImageType::tiff;
+        describeUprightPicture(exif, xmp, size, tiff);
+        std::string rawXmp = d->rawXmp.empty() ? std::string() : uprightPacket(d->rawXmp, size);
         // A JPEG holds its XMP in one segment: a larger packet would fail the write.
         // It is measured as Exiv2's JPEG writer encodes it.
-        if (target.imageType == Exiv2::ImageType::jpeg && !xmp.empty()) {
-            std::string packet;
-            if (Exiv2::XmpParser::encode(packet, xmp,
-                                         Exiv2::XmpParser::useCompactFormat
-                                             | Exiv2::XmpParser::omitAllFormatting) == 0
+        if (target.imageType == Exiv2::ImageType::jpeg && (!xmp.empty() || !rawXmp.empty())) {
+            std::string packet = rawXmp;
+            if ((!packet.empty()
+                 || Exiv2::XmpParser::encode(packet, xmp,
+                                             Exiv2::XmpParser::useCompactFormat
+                                                 | Exiv2::XmpParser::omitAllFormatting) == 0)
                 && qsizetype(packet.size()) > maxJpegXmpBytes) {
                 notes << QCoreApplication::translate(
                              "PhotoMetadata", "XMP (%1, over the %2 a JPEG holds)")
                              .arg(sizeText(qint64(packet.size())), sizeText(maxJpegXmpBytes + 1, 0));
                 xmp.clear();
+                rawXmp.clear();
             }
         }
 
@@ -966,8 +1104,21 @@ bool PhotoMetadata::embedInto(QByteArray &encoded, const QByteArray &format, QSi
             if (target.imageType != Exiv2::ImageType::tiff
                 && d->byteOrder != Exiv2::invalidByteOrder)
                 image->setByteOrder(d->byteOrder);
-            image->setExifData(exifToWrite);
-            image->setXmpData(xmp);
+            // Exiv2 writes a PNG's EXIF as a text chunk of ImageMagick's; it goes
+            // into the standard eXIf chunk instead, added below.
+            const bool png = target.imageType == Exiv2::ImageType::png;
+            image->setExifData(png ? Exiv2::ExifData() : exifToWrite);
+            if (rawXmp.empty()) {
+                image->setXmpData(xmp);
+            } else {
+                // The packet as it stands: the TIFF writer takes it from the XMP
+                // data, the others from the image's packet.
+                Exiv2::XmpData carried;
+                carried.setPacket(rawXmp);
+                image->setXmpData(carried);
+                image->xmpPacket() = rawXmp;
+                image->writeXmpFromPacket(true);
+            }
             if (target.holdsIptc)
                 image->setIptcData(d->iptc);
             else
@@ -979,7 +1130,18 @@ bool PhotoMetadata::embedInto(QByteArray &encoded, const QByteArray &format, QSi
             const Exiv2::DataBuf bytes = io.read(written);
             if (written <= 0 || bytes.size_ != written)
                 return QByteArray();
-            return QByteArray(reinterpret_cast<const char *>(bytes.pData_), bytes.size_);
+            const QByteArray result(reinterpret_cast<const char *>(bytes.pData_), bytes.size_);
+            if (!png || exifToWrite.empty())
+                return result;
+            Exiv2::Blob tiffBytes;
+            Exiv2::ExifParser::encode(tiffBytes,
+                                      d->byteOrder != Exiv2::invalidByteOrder ? d->byteOrder
+                                                                              : Exiv2::littleEndian,
+                                      exifToWrite);
+            if (tiffBytes.empty())
+                return result;
+            return withPngExif(result, QByteArray(reinterpret_cast<const char *>(tiffBytes.data()),
+                                                  qsizetype(tiffBytes.size())));
         };
         // Why Exiv2 cannot read what it wrote; empty when it can.
         const auto readBackFailure = [](const QByteArray &bytes) {
@@ -1017,6 +1179,9 @@ bool PhotoMetadata::embedInto(QByteArray &encoded, const QByteArray &format, QSi
         return fail(
             QCoreApplication::translate("PhotoMetadata", "The metadata cannot be written."));
     }
+    // Reading back the packet carried as it stands has Exiv2's parser refuse it again.
+    if (!d->rawXmp.empty())
+        messages.forgetXmpParsing();
     if (leftOut)
         *leftOut = (notes + messages.notes()).join(QLatin1String("; "));
     return true;

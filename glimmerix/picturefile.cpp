@@ -1,8 +1,9 @@
 #include "picturefile.h"
 
+#include "fileformats.h"
+#include "jpegquality.h"
 #include "progress.h"
 
-#include <QFileInfo>
 #include <QStringList>
 
 #include <new>
@@ -20,9 +21,11 @@ Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *err
         if (outcome != Outcome::Done)
             return outcome;
         stages.next();
-        outcome = decodePicture(bytes, QFileInfo(fileName).suffix().toLower().toLatin1(), file.picture, error);
-        if (outcome == Outcome::Done)
+        outcome = decodePicture(bytes, fileformats::formatOf(fileName), file.picture, error);
+        if (outcome == Outcome::Done) {
             file.metadata = PhotoMetadata::readFrom(bytes);
+            file.quality = jpegquality::estimate(bytes);
+        }
         return outcome;
     } catch (const std::bad_alloc &) {
         // Some readers allocate whatever length the file claims; where that
@@ -34,12 +37,25 @@ Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *err
 }
 
 Outcome writePictureFile(const QString &fileName, const QImage &picture,
-                         const PhotoMetadata &metadata, const savetarget::FileIdentity &expected,
-                         QString *error, QString *metadataNote)
+                         const PhotoMetadata &metadata, int quality,
+                         const savetarget::FileIdentity &expected, QString *error,
+                         SaveNotes *saveNotes)
 {
-    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    const QByteArray format = fileformats::formatOf(fileName);
     QByteArray encoded;
-    const Outcome outcome = encodePicture(picture, format, encoded, error);
+    *saveNotes = SaveNotes();
+    // Left to the writer, a format without transparency would drop the alpha
+    // and show what the transparent pixels hide (mostly black).
+    const bool flatten = !fileformats::keepsTransparency(format) && fileformats::isTranslucent(picture);
+    const QImage written = flatten ? fileformats::flattenedOntoWhite(picture) : picture;
+    if (flatten && written.isNull()) {
+        *error = "There is not enough memory to save the picture.";
+        return Outcome::Failed;
+    }
+    if (flatten)
+        saveNotes->flattened = fileformats::nameOf(format);
+    const Outcome outcome = encodePicture(written, format, encoded, error,
+                                          fileformats::writtenQuality(format, quality));
     if (outcome != Outcome::Done)
         return outcome;
     // On failure embedInto leaves the encoded pixels as they were: they are saved without.
@@ -55,7 +71,7 @@ Outcome writePictureFile(const QString &fileName, const QImage &picture,
         notes << leftOut;
     }
     notes.removeAll(QString());
-    *metadataNote = notes.join("; ");
+    saveNotes->metadata = notes.join("; ");
     return writeWholeFile(fileName, encoded, expected, error);
 }
 

@@ -283,7 +283,7 @@ Outcome decodePicture(const QByteArray &bytes, const QByteArray &suffix, QImage 
 }
 
 Outcome encodePicture(const QImage &picture, const QByteArray &format, QByteArray &encoded,
-                      QString *error)
+                      QString *error, int quality)
 {
     // The writer gets the pixels without the picture's text keys. Qt's writers would
     // write every key into the file (an opened PNG's text chunks into a JPEG's
@@ -302,6 +302,7 @@ Outcome encodePicture(const QImage &picture, const QByteArray &format, QByteArra
     StoppableBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
     if (writer.write(bare))
         return Outcome::Done;
     if (buffer.wasStopped())

@@ -38,10 +38,10 @@ bool isPictureFile(const QString &fileName);
 Outcome decodePicture(const QByteArray &bytes, const QByteArray &suffix, QImage &picture,
                       QString *error);
 
-// Encodes a picture in memory in the writer format `format`, at the writer's
-// default quality. On failure *error gives the writer's reason.
+// Encodes a picture in memory in the writer format `format`, at `quality` (1 to
+// 100; -1: the writer's default). On failure *error gives the writer's reason.
 Outcome encodePicture(const QImage &picture, const QByteArray &format, QByteArray &encoded,
-                      QString *error);
+                      QString *error, int quality = -1);
 
 // Writes bytes as the whole new content of a file, through a temporary file that
 // replaces it only once complete: a failed or stopped write leaves the old file

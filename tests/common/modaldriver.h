@@ -4,7 +4,8 @@
 // Answers the modal dialogs that a command opens, in the order they appear,
 // the way a user would: a file dialog gets a name typed into its file-name line
 // edit and is accepted (or is cancelled); a message box gets one of its buttons
-// pressed. Every dialog met is recorded with its texts and with what the status
+// pressed. The quality question of a JPEG or WebP save is answered apart, from
+// its own queue (chooseQuality), and otherwise accepted as proposed. Every dialog met is recorded with its texts and with what the status
 // bar showed while it was up, so the tests can check both. A progress dialog is
 // no question: it is recorded apart and left to the work it shows, unless the
 // test has asked for its Cancel.
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
@@ -71,6 +73,13 @@ public:
         });
     }
 
+    // Answers the next quality question with this quality (0: cancels it).
+    ModalDriver &chooseQuality(int quality)
+    {
+        qualities.append(quality);
+        return *this;
+    }
+
     ModalDriver &cancelFile()
     {
         return then([](QWidget *dialog) {
@@ -120,7 +129,14 @@ public:
     // Called once for each progress dialog, when it has come up.
     std::function<void(QProgressDialog *)> whenProgressShows;
 
-    int pendingAnswers() const { return answers.size() + cancelsAt.size(); }
+    // The qualities that the quality questions proposed, in order.
+    QList<int> proposedQualities;
+    // The name filters of the file dialogs, in order, and the filter each had
+    // selected when it came up.
+    QList<QStringList> fileFilters;
+    QStringList selectedFileFilters;
+
+    int pendingAnswers() const { return answers.size() + cancelsAt.size() + qualities.size(); }
 
     // The dialog met last, or an empty record when none has appeared.
     SeenDialog lastSeen() const { return seen.isEmpty() ? SeenDialog() : seen.last(); }
@@ -150,6 +166,26 @@ private:
             if (!cancelsAt.isEmpty())
                 cancelling = progress;
             return;
+        }
+        if (auto *quality = qobject_cast<QInputDialog *>(dialog);
+            quality && quality->objectName() == "saveQualityDialog") {
+            proposedQualities.append(quality->intValue());
+            const int chosen = qualities.isEmpty() ? quality->intValue() : qualities.takeFirst();
+            QTimer::singleShot(0, this, [chosen, target = QPointer<QInputDialog>(quality)] {
+                if (!target)
+                    return;
+                if (chosen <= 0) {
+                    target->reject();
+                } else {
+                    target->setIntValue(chosen);
+                    target->accept();
+                }
+            });
+            return;
+        }
+        if (auto *fileDialog = qobject_cast<QFileDialog *>(dialog)) {
+            fileFilters.append(fileDialog->nameFilters());
+            selectedFileFilters.append(fileDialog->selectedNameFilter());
         }
         seen.append(describe(dialog));
         if (answers.isEmpty()) {
@@ -194,6 +230,7 @@ private:
     QTimer poll;
     QList<Answer> answers;
     QList<int> cancelsAt;
+    QList<int> qualities;
     QPointer<QProgressDialog> cancelling;
     QList<QPointer<QWidget>> answered;
 };

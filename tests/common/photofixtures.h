@@ -119,6 +119,29 @@ inline QByteArray thumbnailXmp()
                      "</rdf:li></rdf:Alt></xmp:Thumbnails>");
 }
 
+// A packet as some cameras write it: a title, the orientation and the size as
+// elements, and one property (photoshop:LegacyIPTCDigest) twice, which Exiv2's
+// parser refuses although the packet is well-formed XML.
+inline QByteArray repeatedPropertyXmp(int orientation, QSize size)
+{
+    return "<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+           "xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" "
+           "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+           "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" "
+           "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+           "xmp:CreatorTool=\"GX-5 Mark II firmware 3.1\">"
+           "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Harbour at dusk</rdf:li></rdf:Alt></dc:title>"
+           "<photoshop:LegacyIPTCDigest>0123456789ABCDEF0123456789ABCDEF</photoshop:LegacyIPTCDigest>"
+           "<tiff:Orientation>" + QByteArray::number(orientation) + "</tiff:Orientation>"
+           "<exif:PixelXDimension>" + QByteArray::number(size.width()) + "</exif:PixelXDimension>"
+           "<exif:PixelYDimension>" + QByteArray::number(size.height()) + "</exif:PixelYDimension>"
+           "<photoshop:LegacyIPTCDigest>0123456789ABCDEF0123456789ABCDEF</photoshop:LegacyIPTCDigest>"
+           "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+}
+
 // ---- Blocks of picture files ----------------------------------------------------------
 
 // A JPEG file with a segment (marker and contents) right after the start of image.

@@ -1,6 +1,8 @@
 // Fuzz target: arbitrary bytes read as the metadata of an opened file
 // (PhotoMetadata::readFrom, as Open hands it the file's bytes), then written into a
-// small picture of each format that holds metadata (embedInto, as a save does).
+// small picture of each format that holds metadata (embedInto, as a save does). The
+// same bytes go through the estimate of a JPEG's quality from its tables, as Open
+// hands them to it too; its answer must be a quality or -1.
 //
 // Besides what the sanitizers see, the target checks the promises of the class: no
 // exception leaves it; an error comes with empty metadata; a failed write leaves the
@@ -9,6 +11,7 @@
 // (EXIF or XMP) and still decodes, at its size, with Qt. A broken promise aborts, so
 // that libFuzzer records the input like a crash.
 
+#include "jpegquality.h"
 #include "photometadata.h"
 
 #include <QBuffer>
@@ -111,6 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray fileBytes =
         QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const int quality = jpegquality::estimate(fileBytes);
+    if (quality != -1 && (quality < 1 || quality > 100))
+        broken("a quality out of range", "jpeg quality");
+
     PhotoMetadata metadata;
     try {
         metadata = PhotoMetadata::readFrom(fileBytes);

@@ -368,7 +368,6 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::newRow("suffix without a writer") << "picture.gif";
-        QTest::newRow("no suffix") << "picture";
         QTest::newRow("unknown suffix, file exists") << "existing.xyz";
     }
     void failedSaveAs()
@@ -923,8 +922,9 @@ private slots:
         QCOMPARE(data.exifText("Exif.Photo.DateTimeOriginal"), camera.dateTaken);
         QCOMPARE(data.exifText("Exif.GPSInfo.GPSLatitudeRef"), QString("N"));
         QCOMPARE(data.exifNumber("Exif.Image.Orientation"), 1L);
-        QCOMPARE(data.exifNumber("Exif.Photo.PixelXDimension"), 24L);
-        QCOMPARE(data.exifNumber("Exif.Photo.PixelYDimension"), 40L);
+        // A TIFF gives its size by its own tags (PixelXDimension is for compressed pictures).
+        QCOMPARE(data.exifNumber("Exif.Photo.PixelXDimension"), suffix == "tif" ? -1L : 24L);
+        QCOMPARE(data.exifNumber("Exif.Photo.PixelYDimension"), suffix == "tif" ? -1L : 40L);
         QCOMPARE(data.xmpText("Xmp.dc.title"), QString("lang=\"x-default\" ") + camera.title);
         if (holdsIptc)
             QCOMPARE(data.iptcText("Iptc.Application2.Caption"), camera.caption);
@@ -1182,6 +1182,31 @@ private slots:
         QFile saved(asJpeg);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(!saved.readAll().contains("SECRET-AUTHOR-NAME"));
+    }
+
+    // A camera's XMP packet that Exiv2's parser refuses for a property written
+    // twice opens without a word and is saved as it stands, with the new size.
+    void packetExiv2RefusesIsKept()
+    {
+        const QString file = writeBytes(
+            "repeated-property.jpg",
+            photofixtures::withJpegXmp(encoded(testimages::photoLikeImage(64, 48, 8), "jpg"),
+                                       photofixtures::repeatedPropertyXmp(1, QSize(64, 48))));
+        open(file);
+        QCOMPARE(probe->curFile(), file);
+        QCOMPARE(probe->status(), QString("Image was Opened"));
+        probe->run("grayworld");
+        QVERIFY(probe->runForResult("saveIm"));
+        QCOMPARE(probe->status(), QString("Image was Saved"));
+        const photofixtures::ReadBack data = photofixtures::readBack(file);
+        QVERIFY(data.readable);
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QCOMPARE(bytes.count("<photoshop:LegacyIPTCDigest>0123456789ABCDEF0123456789ABCDEF<"), 2);
+        const QSize size = workingImage().size();
+        QVERIFY(bytes.contains("<exif:PixelXDimension>" + QByteArray::number(size.width()) + "<"));
+        QVERIFY(bytes.contains("<exif:PixelYDimension>" + QByteArray::number(size.height()) + "<"));
     }
 };
 

@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,7 +27,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +72,7 @@ struct ReadBack
     Exiv2::XmpData xmp;
     Exiv2::IptcData iptc;
     std::string comment;
+    std::string xmpPacket; // as it stands in the file
     int imageType = Exiv2::ImageType::none;
     QString failure;
 
@@ -118,6 +124,14 @@ ReadBack readBack(const QByteArray &bytes)
         result.xmp = image->xmpData();
         result.iptc = image->iptcData();
         result.comment = image->comment();
+        result.xmpPacket = image->xmpPacket();
+        // A TIFF's packet is its tag 700, which Exiv2 gives as EXIF.
+        const auto tiffPacket = result.exif.findKey(Exiv2::ExifKey("Exif.Image.XMLPacket"));
+        if (result.xmpPacket.empty() && tiffPacket != result.exif.end()) {
+            std::vector<Exiv2::byte> packet(std::size_t(tiffPacket->size()));
+            tiffPacket->copy(packet.data(), Exiv2::invalidByteOrder);
+            result.xmpPacket.assign(reinterpret_cast<const char *>(packet.data()), packet.size());
+        }
     } catch (const std::exception &exception) {
         result.failure = QString::fromLocal8Bit(exception.what());
     }
@@ -170,6 +184,64 @@ QByteArray cameraPicture(const QByteArray &format)
                         exif);
 }
 
+// The types of a PNG file's chunks, in order.
+QList<QByteArray> pngChunkTypes(const QByteArray &png)
+{
+    QList<QByteArray> types;
+    qsizetype position = 8;
+    while (position + 8 <= png.size()) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + position);
+        types << png.mid(position + 4, 4);
+        if (qint64(length) > png.size() - position - 12)
+            break;
+        position += 12 + qsizetype(length);
+    }
+    return types;
+}
+
+// What `exiftool -validate -warning` says about a file, or nothing when exiftool
+// is not installed.
+std::optional<QString> exiftoolWarnings(const QByteArray &bytes, const QString &folder,
+                                        const QString &name)
+{
+    const QString exiftool = QStandardPaths::findExecutable("exiftool");
+    if (exiftool.isEmpty())
+        return std::nullopt;
+    const QString file = folder + "/" + name;
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return QStringLiteral("(cannot write %1)").arg(file);
+    out.close();
+    QProcess process;
+    process.start(exiftool, {"-q", "-validate", "-warning", "-a", "-s", file});
+    if (!process.waitForFinished(60000))
+        return QStringLiteral("(exiftool did not finish)");
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()).trimmed();
+}
+
+// The warnings exiftool has about a written file that it has not about the
+// original; nothing when exiftool is not installed.
+std::optional<QStringList> newExiftoolWarnings(const QByteArray &written, const QByteArray &original,
+                                               const QString &folder, const QString &name)
+{
+    const std::optional<QString> before = exiftoolWarnings(original, folder, "original-" + name);
+    const std::optional<QString> after = exiftoolWarnings(written, folder, name);
+    if (!before || !after)
+        return std::nullopt;
+    const auto messages = [](const QString &output) {
+        QStringList lines;
+        for (const QString &line : output.split('\n', Qt::SkipEmptyParts))
+            if (!line.startsWith("Validate"))
+                lines << line.section(':', 1).trimmed();
+        return lines;
+    };
+    const QStringList known = messages(*before);
+    QStringList added;
+    for (const QString &message : messages(*after))
+        if (!known.contains(message))
+            added << message;
+    return added;
+}
 
 } // namespace
 
@@ -236,6 +308,12 @@ private:
         exif["Exif.Image.Make"] = "Glimmerix Test Scanners";
         image->setExifData(exif);
         image->writeMetadata();
+    }
+
+    QByteArray photoBytes() const
+    {
+        QFile file(photoPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // The format's picture of the new size, without metadata.
@@ -362,8 +440,11 @@ private slots:
         QCOMPARE(written.xmpText("Xmp.tiff.Orientation"), QStringLiteral("1"));
         const QString width = QString::number(newSize.width());
         const QString height = QString::number(newSize.height());
-        QCOMPARE(written.exifText("Exif.Photo.PixelXDimension"), width);
-        QCOMPARE(written.exifText("Exif.Photo.PixelYDimension"), height);
+        // A TIFF's size is its own ImageWidth and ImageLength: the EXIF standard
+        // keeps PixelXDimension and PixelYDimension for compressed pictures.
+        const bool tiff = imageType == int(Exiv2::ImageType::tiff);
+        QCOMPARE(written.exifText("Exif.Photo.PixelXDimension"), tiff ? QStringLiteral("(absent)") : width);
+        QCOMPARE(written.exifText("Exif.Photo.PixelYDimension"), tiff ? QStringLiteral("(absent)") : height);
         QCOMPARE(written.exifText("Exif.Image.ImageWidth"), width);
         QCOMPARE(written.exifText("Exif.Image.ImageLength"), height);
         QCOMPARE(written.xmpText("Xmp.exif.PixelXDimension"), width);
@@ -695,6 +776,136 @@ private slots:
         QVERIFY(written.xmp.empty());
         QVERIFY(!bytes.contains("passwd"));
         QVERIFY(!bytes.contains("wwwwwwww"));
+    }
+
+    // A packet that Exiv2's parser refuses for a property written twice (as some
+    // cameras write photoshop:LegacyIPTCDigest) is carried as it stands into every
+    // format, with the orientation and the size of the new pixels, and named nowhere
+    // as left out; the file written is read again the same way.
+    void carriesPacketExiv2Refuses_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("target");
+        for (const char *source : {"jpg", "png", "tif", "webp"})
+            for (const char *target : {"jpg", "png", "tif", "webp"})
+                QTest::addRow("%s to %s", source, target) << QByteArray(source) << QByteArray(target);
+    }
+    void carriesPacketExiv2Refuses()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, target);
+        const QByteArray packet = photofixtures::repeatedPropertyXmp(6, oldSize);
+        {
+            // Exiv2 itself refuses it: this is the case to carry.
+            Exiv2::XmpData parsed;
+            QVERIFY(Exiv2::XmpParser::decode(parsed, packet.toStdString()) != 0);
+        }
+        const QByteArray file = withXmp(source, cameraPicture(source), packet);
+        const PhotoMetadata metadata = PhotoMetadata::readFrom(file);
+        QCOMPARE(metadata.readError(), QString());
+        QCOMPARE(metadata.leftOut(), QString());
+
+        QByteArray bytes = newPicture(target);
+        QString error;
+        QString leftOut;
+        QVERIFY2(metadata.embedInto(bytes, target, newSize, &error, &leftOut), qPrintable(error));
+        QCOMPARE(leftOut, QString());
+        const ReadBack written = readBack(bytes);
+        QCOMPARE(written.failure, QString());
+        QCOMPARE(written.exifText("Exif.Image.Make"), QString(cameraMake));
+        const QByteArray carried = QByteArray::fromStdString(written.xmpPacket);
+        QCOMPARE(carried.count("<photoshop:LegacyIPTCDigest>0123456789ABCDEF0123456789ABCDEF<"), 2);
+        QVERIFY(carried.contains("xmp:CreatorTool=\"GX-5 Mark II firmware 3.1\""));
+        QVERIFY(carried.contains("<rdf:li xml:lang=\"x-default\">Harbour at dusk</rdf:li>"));
+        QVERIFY(carried.contains("<tiff:Orientation>1</tiff:Orientation>"));
+        QVERIFY(carried.contains("<exif:PixelXDimension>" + QByteArray::number(newSize.width()) + "<"));
+        QVERIFY(carried.contains("<exif:PixelYDimension>" + QByteArray::number(newSize.height()) + "<"));
+
+        const PhotoMetadata again = PhotoMetadata::readFrom(bytes);
+        QCOMPARE(again.readError(), QString());
+        QCOMPARE(again.leftOut(), QString());
+        QByteArray twice = newPicture("png");
+        QVERIFY(again.embedInto(twice, "png", newSize, &error, &leftOut));
+        QCOMPARE(QByteArray::fromStdString(readBack(twice).xmpPacket).count("LegacyIPTCDigest>0123"), 2);
+    }
+
+    // The orientation and size are set in a carried packet's text in both forms
+    // XMP writes properties in; other properties are left as they are.
+    void carriedPacketSetsOrientationAndSize()
+    {
+        QByteArray packet = photofixtures::xmpPacket(
+            "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" tiff:Orientation=\"8\" tiff:ImageWidth='64' "
+            "a:Orientation=\"8\"",
+            "<a:x>1</a:x><a:x>2</a:x><tiff:ImageLength>48</tiff:ImageLength>");
+        const QByteArray file = withXmp("jpg", cameraPicture("jpg"), packet);
+        const PhotoMetadata metadata = PhotoMetadata::readFrom(file);
+        QCOMPARE(metadata.leftOut(), QString());
+        QByteArray bytes = newPicture("jpg");
+        QString error;
+        QVERIFY2(metadata.embedInto(bytes, "jpg", newSize, &error), qPrintable(error));
+        const QByteArray carried = QByteArray::fromStdString(readBack(bytes).xmpPacket);
+        QVERIFY2(carried.contains(" tiff:Orientation=\"1\""), carried.constData());
+        QVERIFY(carried.contains(" tiff:ImageWidth='" + QByteArray::number(newSize.width()) + "'"));
+        QVERIFY(carried.contains("<tiff:ImageLength>" + QByteArray::number(newSize.height()) + "<"));
+        QVERIFY(carried.contains(" a:Orientation=\"8\""));
+        QVERIFY(carried.contains("<a:x>1</a:x><a:x>2</a:x>"));
+    }
+
+    // A PNG gets its EXIF in the standard eXIf chunk, before the pixels, and no
+    // text chunk of it; exiftool (where installed) reads it without a warning.
+    void pngExifInTheStandardChunk()
+    {
+        const PhotoMetadata metadata = PhotoMetadata::read(photoPath);
+        QByteArray bytes = newPicture("png");
+        QString error;
+        QVERIFY2(metadata.embedInto(bytes, "png", newSize, &error), qPrintable(error));
+        const QList<QByteArray> chunks = pngChunkTypes(bytes);
+        QCOMPARE(chunks.count("eXIf"), 1);
+        QVERIFY(chunks.indexOf("eXIf") < chunks.indexOf("IDAT"));
+        QVERIFY(!bytes.contains("Raw profile type exif"));
+        QVERIFY(!bytes.contains("Raw profile type APP1"));
+        const ReadBack written = readBack(bytes);
+        QCOMPARE(written.exifText("Exif.Image.Make"), QStringLiteral("Glimmerix Test Optics"));
+        QCOMPARE(written.exifText("Exif.Photo.PixelXDimension"), QString::number(newSize.width()));
+        // Read again as an opened file: the same EXIF.
+        QByteArray again = newPicture("jpg");
+        QVERIFY(PhotoMetadata::readFrom(bytes).embedInto(again, "jpg", newSize, &error));
+        QCOMPARE(readBack(again).exifText("Exif.GPSInfo.GPSLatitude"), QStringLiteral("48/1 51/1 2400/100"));
+
+        const std::optional<QStringList> warnings =
+            newExiftoolWarnings(bytes, photoBytes(), dir.path(), "exif.png");
+        if (!warnings)
+            QSKIP("exiftool is not installed");
+        QVERIFY2(warnings->isEmpty(), qPrintable(warnings->join("; ")));
+    }
+
+    // A TIFF holds no EXIF PixelXDimension/PixelYDimension (libtiff warns of their
+    // type, exiftool that they are not allowed in a TIFF); its own ImageWidth and
+    // ImageLength give the size. exiftool (where installed) finds nothing to say.
+    void tiffDimensionTags()
+    {
+        const PhotoMetadata metadata = PhotoMetadata::read(photoPath);
+        QByteArray bytes = newPicture("tif");
+        QString error;
+        QVERIFY2(metadata.embedInto(bytes, "tif", newSize, &error), qPrintable(error));
+        const ReadBack written = readBack(bytes);
+        QVERIFY(!written.hasExif("Exif.Photo.PixelXDimension"));
+        QVERIFY(!written.hasExif("Exif.Photo.PixelYDimension"));
+        QCOMPARE(written.exifText("Exif.Image.ImageWidth"), QString::number(newSize.width()));
+        QCOMPARE(written.exifText("Exif.Image.ImageLength"), QString::number(newSize.height()));
+        QCOMPARE(written.exifText("Exif.Image.Make"), QStringLiteral("Glimmerix Test Optics"));
+        QTest::failOnWarning(QRegularExpression("Wrong data type"));
+        QCOMPARE(decode(bytes, "tif").size(), newSize);
+
+        const std::optional<QStringList> warnings =
+            newExiftoolWarnings(bytes, photoBytes(), dir.path(), "exif.tif");
+        if (!warnings)
+            QSKIP("exiftool is not installed");
+        // exiftool wants tags in a TIFF's EXIF that this photo's EXIF never had
+        // ("Missing required TIFF ExifIFD tag 0x9000 ExifVersion"): not of the save's making.
+        QStringList made = *warnings;
+        made.removeIf([](const QString &warning) { return warning.startsWith("Missing required"); });
+        QVERIFY2(made.isEmpty(), qPrintable(made.join("; ")));
     }
 
     // The XMP thumbnail of the old picture is carried into no format.
