@@ -199,6 +199,8 @@ MainWindow::MainWindow()
     history = new DocumentHistory(this);
     connect(history, &DocumentHistory::modifiedChanged, this, [this](bool modified) { isModified = modified; });
     connect(history, &DocumentHistory::stateToShow, this, &MainWindow::restore);
+    journal = std::make_unique<EditJournal>();
+    connect(history, &DocumentHistory::moved, this, [this](int steps) { journal->moved(steps); });
     effectFrame = std::make_unique<EffectFrame>(this, static_cast<EffectDocument &>(*this));
     sizer = std::make_unique<WindowSizer>(*this, *imageArea, *labelIm, *tabWidget, *mainLayout);
     connect(&LongWorkEvents::instance(), &LongWorkEvents::dialogShown, this, [this](QWidget *over) {

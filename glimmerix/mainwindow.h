@@ -1,6 +1,7 @@
 #ifndef GLIMMERIX_MAINWINDOW_H
 #define GLIMMERIX_MAINWINDOW_H
 
+#include "editjournal.h"
 #include "effectframe.h"
 #include "photometadata.h"
 #include "pictureio.h"
@@ -55,6 +56,11 @@ public:
     // does once a file is chosen; a file that does not load is told in a box.
     void openFromOutside(const QString &fileName);
 
+    // Offers the changes that editors which did not end normally left in their
+    // journals, one journal after the other: each is restored or discarded as
+    // the user answers.
+    void offerLeftJournals();
+
 protected:
     // Closing through the window frame asks about unsaved changes, as Exit does.
     void closeEvent(QCloseEvent *event) override;
@@ -103,15 +109,22 @@ private:
 
     // File commands
     bool maybeSave();
-    pictureio::Outcome openNamedFile(const QString &fileName);
+    pictureio::Outcome openNamedFile(const QString &fileName, bool keepFullSize = false);
     void adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
-                      const PhotoMetadata &metadata, bool reducedOnOpening);
+                      const PhotoMetadata &metadata, const QByteArray &sha256, bool reducedOnOpening);
     savetarget::SavedDocument savedDocument() const;
     bool saveImAsProposing(const QString &proposal);
     bool saveDocumentTo(const QString &fileName, const QString &saved, const QString &notSaved);
     void showSaveFailure(const QString &why, const QString &notSaved);
     void documentSavedAs(const QString &fileName);
     void showSaved(const QString &saved, const QString &metadataNote);
+
+    // The journal of changes left behind (mainwindow_journal.cpp)
+    enum class Replay { Restored, FileChanged, Stopped };
+    void offerJournals(const QString &onlyFile);
+    bool offerJournal(editjournal::LeftJournal &left);
+    Replay replayJournal(const editjournal::Content &content);
+    bool applyJournalStep(const editjournal::Step &step);
 
     // The effect frame's view of the document
     DocumentState snapshot() const override;
@@ -226,6 +239,13 @@ private:
     // The opened file's colour profile and metadata, carried into every save.
     QColorSpace documentColorSpace;
     PhotoMetadata documentMetadata;
+
+    // The journal of this editor's document, and the step the effect command
+    // running now adds to it (its parameters as the command began).
+    std::unique_ptr<EditJournal> journal;
+    editjournal::Step journalStep;
+    // A journal is being offered or replayed: its opening offers no other.
+    bool restoringJournal = false;
 
     std::unique_ptr<EffectFrame> effectFrame;
     std::unique_ptr<WindowSizer> sizer;

@@ -36,6 +36,7 @@ DocumentState MainWindow::snapshot() const
 void MainWindow::commit(const QString &name, DocumentState before, DocumentState after)
 {
     history->record(name, std::move(before), std::move(after));
+    journal->stepDone(journalStep);
 }
 
 void MainWindow::tellCancelled(const QString &name)
@@ -139,6 +140,7 @@ void MainWindow::zoom()
 {
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Zoom, zoo, koefp};
     EffectFrame::Command command(*effectFrame, tr("Zoom"));
     const double koef = zoo;
     const double applied = koefp;
@@ -153,6 +155,7 @@ void MainWindow::zoom2()
 {
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Resample, zoo};
     EffectFrame::Command command(*effectFrame, tr("Resample"));
     const int koef = effects::wholePercent(zoo);
     QImage Temp;
@@ -172,6 +175,7 @@ void MainWindow::rotate()
 {
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Rotate, rot, koefg};
     EffectFrame::Command command(*effectFrame, tr("Rotation"));
     const double koef = rot;
     const double applied = koefg;
@@ -186,6 +190,7 @@ void MainWindow::gauss()
 {
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Gauss, gau};
     blur(gau);
 }
 
@@ -222,6 +227,7 @@ void MainWindow::median()
 {
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Median, double(med)};
     EffectFrame::Command command(*effectFrame, tr("Median"));
     const int size = med;
     QImage Temp;
@@ -233,6 +239,7 @@ void MainWindow::grayworld()
 {
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::GrayWorld};
     EffectFrame::Command command(*effectFrame, tr("Gray World"));
     QImage Temp;
     if (command.compute([&] { Temp = effects::grayWorld(*curImage); }))
@@ -245,6 +252,7 @@ void MainWindow::harshnes()
 {
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Sharpen, sha};
     EffectFrame::Command command(*effectFrame, tr("Harshness"), effects::sharpenPasses);
     const double koef = sha;
     const QImage unsharpened = *curImage;
@@ -258,6 +266,7 @@ void MainWindow::waves()
 {
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Waves, wadl, waam};
     EffectFrame::Command command(*effectFrame, tr("Waves"));
     if (wadl == 0.0 || std::isnan(wadl)) {
         showBox("Damn! Wawe length can't be 0!");
@@ -275,6 +284,7 @@ void MainWindow::linear()
 {
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Linear};
     EffectFrame::Command command(*effectFrame, tr("Linear"));
     QImage Temp;
     extension(&Temp, effects::StretchBrightness);
@@ -287,6 +297,7 @@ void MainWindow::inchannel()
 {
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Channel};
     EffectFrame::Command command(*effectFrame, tr("Channel"), effects::channelStretchPasses);
     QImage Temp;
     for (int i = effects::StretchBlue; i <= effects::StretchRed && !command.cancelled(); ++i)

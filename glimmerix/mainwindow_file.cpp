@@ -96,7 +96,7 @@ void MainWindow::dropEvent(QDropEvent *event)
 // (off the GUI thread) and a picture too wide for editing is reduced before the
 // document is replaced, so that a bad file or a Cancel keeps the document as it
 // was. A file that does not load is told.
-pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
+pictureio::Outcome MainWindow::openNamedFile(const QString &fileName, bool keepFullSize)
 {
     if (!takesCommands())
         return pictureio::Outcome::Stopped;
@@ -140,7 +140,7 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
                     working.setColorSpace(colorSpace);
             }
         }
-        if (outcome == pictureio::Outcome::Done && pixmap.width() > widestOpenedImage) {
+        if (outcome == pictureio::Outcome::Done && !keepFullSize && pixmap.width() > widestOpenedImage) {
             // The zoom parameter stays what its boxes show: the reduction is the opening's own.
             const int koef = effects::wholePercent(76800.0 / pixmap.width());
             QImage smaller;
@@ -159,8 +159,8 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
 
     switch (outcome) {
     case pictureio::Outcome::Done:
-        adoptPicture(fileName, pixmap, working, file.metadata,
-                     !reductionRefused && pixmap.width() > widestOpenedImage);
+        adoptPicture(fileName, pixmap, working, file.metadata, file.sha256,
+                     !keepFullSize && !reductionRefused && pixmap.width() > widestOpenedImage);
         if (reductionRefused) {
             showBox("Damn! Image is too big or too small to Zoom!");
             statusBar()->showMessage(tr("Image wasn't Zoomed"), statusTimeout);
@@ -172,6 +172,9 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
             statusBar()->showMessage(tr("%1 without part of its metadata: %2")
                                          .arg(tr("Image was Opened"), file.metadata.leftOut()),
                                      statusTimeout);
+        // Changes to this file that an editor left behind are offered now.
+        if (!restoringJournal)
+            offerJournals(fileName);
         break;
     case pictureio::Outcome::Failed:
         statusBar()->showMessage(tr("Image wasn't Opened!"), statusTimeout);
@@ -188,7 +191,8 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName)
 // picture is released, the new one shown. A picture reduced on opening is not
 // what the file holds: no state of its history counts as saved.
 void MainWindow::adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
-                              const PhotoMetadata &metadata, bool reducedOnOpening)
+                              const PhotoMetadata &metadata, const QByteArray &sha256,
+                              bool reducedOnOpening)
 {
     if (isOpened) {
         delete image;
@@ -210,6 +214,7 @@ void MainWindow::adoptPicture(const QString &fileName, const QPixmap &pixmap, co
     sizer->showPictureOfSize(curImage->size());
 
     history->startNew(!reducedOnOpening);
+    journal->opened(fileName, sha256, reducedOnOpening);
 
     koefp = 100.0;
     koefg = 0.0;
@@ -330,6 +335,7 @@ void MainWindow::documentSavedAs(const QString &fileName)
     savedFile = savetarget::identityOf(fileName);
     isReducedCopy = false;
     history->markSaved();
+    journal->saved(fileName);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "progress.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -19,6 +20,7 @@ Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *err
         Outcome outcome = readWholeFile(fileName, bytes, error);
         if (outcome != Outcome::Done)
             return outcome;
+        file.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
         stages.next();
         outcome = decodePicture(bytes, QFileInfo(fileName).suffix().toLower().toLatin1(), file.picture, error);
         if (outcome == Outcome::Done)

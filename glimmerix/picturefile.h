@@ -17,6 +17,7 @@ struct PictureFile
 {
     QImage picture;
     PhotoMetadata metadata;
+    QByteArray sha256; // of the file's bytes as read
 };
 
 // Reads a picture file whole. Only an existing regular file is read (a named pipe

@@ -5,6 +5,7 @@
 // declares this class its friend). Commands are still run the way the program
 // runs them: through the widgets, the actions or the meta-object.
 
+#include "effecthistory.h"
 #include "mainwindow.h"
 
 #include <QDoubleSpinBox>
@@ -41,6 +42,8 @@ public:
     double koefp() const { return w.koefp; }
     QString r() const { return w.r; }
     QTabWidget *tabWidget() const { return w.tabWidget; }
+    DocumentHistory *history() const { return w.history; }
+    const EditJournal &journal() const { return *w.journal; }
 
     // The parameter widgets by their member names.
     QAbstractSpinBox *spinBox(const QString &name) const
