@@ -90,6 +90,15 @@ void runCommands(MainWindow *&window, MainWindowProbe &probe, ModalDriver &drive
         } else if (verb == "saveas") {
             driver.chooseFile(words.value(1));
             probe.runForResult("saveImAs");
+        } else if (verb == "cancelapplying") {
+            // Cancel on the first progress dialog of an effect.
+            driver.whenProgressShows = [&driver](QProgressDialog *progress) {
+                if (!progress->labelText().startsWith("Applying"))
+                    return;
+                if (auto *cancel = progress->findChild<QAbstractButton *>())
+                    cancel->click();
+                driver.whenProgressShows = nullptr;
+            };
         } else if (verb == "offer") {
             window->offerLeftJournals();
         } else if (verb == "report") {
@@ -478,6 +487,34 @@ private slots:
 
         running.kill();
         running.waitForFinished(childTimeoutMs);
+    }
+
+    // Restoring shows the progress of long effects, and their Cancel stops it: what
+    // was restored stays open, the journal is kept and can be restored later.
+    void cancelledRestoringKeepsJournal()
+    {
+        writePicture("holiday.png", 768, 576, 13);
+        // About 44 megapixels: the median outlasts the progress dialog's delay by far.
+        const QStringList commands = {"open " + picturePath("holiday.png"), "set inputzoo 1000", "run zoom2",
+                                      "set inputmed 9", "run median", "report"};
+        const Report before = runAndKill(commands);
+        QCOMPARE(before.history.section(' ', 0, 0), QString("2/2"));
+        QCOMPARE(journals().size(), 1);
+
+        const Report cancelled = runToEnd({"cancelapplying", "answer restore", "answer ok", "offer", "report"});
+        QCOMPARE(cancelled.unexpected, QString("0"));
+        QCOMPARE(cancelled.dialogs.size(), 2);
+        const QStringList told = cancelled.dialogs[1].split('|');
+        QCOMPARE(told.value(0), QString("Restoring was cancelled."));
+        QVERIFY2(told.value(1).endsWith("of the 2 effects were restored."), qPrintable(told.value(1)));
+        QVERIFY(cancelled.picture != before.picture);
+        QCOMPARE(journals().size(), 1);
+
+        const Report restored = runToEnd({"answer restore", "offer", "report"});
+        QCOMPARE(restored.unexpected, QString("0"));
+        QCOMPARE(restored.picture, before.picture);
+        QCOMPARE(restored.history, before.history);
+        QCOMPARE(journals().size(), 0);
     }
 
     // Several editors killed: their journals are offered one after the other.
