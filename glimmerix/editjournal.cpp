@@ -389,9 +389,63 @@ EditJournal::EditJournal(const QString &folder)
 
 EditJournal::~EditJournal()
 {
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    if (writer.joinable())
+        writer.join();
     if (kept)
         QFile::remove(path);
     // The lock file goes with the lock.
+}
+
+QString EditJournal::lastError() const
+{
+    const std::lock_guard<std::mutex> guard(mutex);
+    return error;
+}
+
+void EditJournal::waitUntilWritten()
+{
+    std::unique_lock<std::mutex> guard(mutex);
+    changed.wait(guard, [this] { return !pending && !busy; });
+}
+
+void EditJournal::writeLoop()
+{
+    std::unique_lock<std::mutex> guard(mutex);
+    for (;;) {
+        changed.wait(guard, [this] { return pending || stopping; });
+        if (!pending)
+            return;
+        const bool removing = pendingRemove;
+        const editjournal::Content content = pendingContent;
+        pending = false;
+        busy = true;
+        guard.unlock();
+        QString failure;
+        if (removing) {
+            QFile::remove(path);
+        } else {
+            // The lock goes first: a journal without it would be taken for one left behind.
+            if (!locked) {
+                QDir().mkpath(dir);
+                locked = lock.tryLock(0);
+            }
+            const QByteArray bytes = editjournal::toJson(content);
+            QSaveFile file(path);
+            if (!locked)
+                failure = QString("the journal's lock %1 cannot be made").arg(editjournal::lockNameOf(path));
+            else if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+                failure = file.errorString();
+        }
+        guard.lock();
+        busy = false;
+        error = failure;
+        changed.notify_all();
+    }
 }
 
 void EditJournal::opened(const QString &file, const QByteArray &sha256, bool reduced)
@@ -475,26 +529,20 @@ bool EditJournal::worthKeeping() const
 
 void EditJournal::update()
 {
-    if (!worthKeeping()) {
-        if (kept)
-            QFile::remove(path);
-        kept = false;
-        return;
+    const bool keeping = worthKeeping();
+    if (keeping) {
+        current.written = QDateTime::currentDateTimeUtc();
+    } else if (!kept) {
+        return; // nothing on disk, nothing to write
     }
-    if (!locked) {
-        QDir().mkpath(dir);
-        locked = lock.tryLock(0);
-        if (!locked) {
-            error = QString("the journal's lock %1 cannot be made").arg(editjournal::lockNameOf(path));
-            return;
-        }
+    kept = keeping;
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        pending = true;
+        pendingRemove = !keeping;
+        pendingContent = keeping ? current : editjournal::Content();
     }
-    current.written = QDateTime::currentDateTimeUtc();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(editjournal::toJson(current)) < 0 || !file.commit()) {
-        error = file.errorString();
-        return;
-    }
-    error.clear();
-    kept = true;
+    if (!writer.joinable())
+        writer = std::thread([this] { writeLoop(); });
+    changed.notify_all();
 }

@@ -15,7 +15,11 @@
 #include <QLockFile>
 #include <QString>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace editjournal {
 
@@ -107,15 +111,18 @@ void setAside(LeftJournal &journal);
 
 // The journal of one running editor: its own file in the journal folder, and
 // the lock that tells the other editors that it is alive. The window tells it
-// each change of the document; each writes the file anew (atomically), or
-// removes it when nothing would be lost without it. Writing never touches the
-// pictures: its cost does not depend on their size.
+// each change of the document; each writes the file anew (atomically, flushed
+// to the disk), or removes it when nothing would be lost without it. Writing
+// never touches the pictures: its cost does not depend on their size. The
+// caller only hands over the new state (its lists are shared, not copied); a
+// thread of the journal's own makes the JSON and writes it (the flush to the
+// disk takes milliseconds), always the latest state, in order.
 class EditJournal
 {
 public:
     // The journal of an editor in `folder` (default: editjournal::folder()).
     explicit EditJournal(const QString &folder = QString());
-    // A normal end: nothing is left behind.
+    // A normal end: nothing is left behind (the writing thread is waited for).
     ~EditJournal();
     EditJournal(const EditJournal &) = delete;
     EditJournal &operator=(const EditJournal &) = delete;
@@ -140,20 +147,35 @@ public:
     // Whether the file is on disk now (something would be lost without it).
     bool isKept() const { return kept; }
     // Why the last write failed, or empty.
-    QString lastError() const { return error; }
+    QString lastError() const;
+
+    // Waits until the file on disk is the latest state (written or removed).
+    void waitUntilWritten();
 
 private:
     void update();
     bool worthKeeping() const;
+    void writeLoop();
 
     QString dir;
     QString path;
-    QLockFile lock;
+    QLockFile lock; // used by the writing thread alone while it runs
     bool locked = false;
     bool active = false; // a document is open
     bool kept = false;
     editjournal::Content current;
+
+    // What the writing thread is to do next: write this state, or remove the
+    // file; only the latest state counts.
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    bool pending = false;
+    bool busy = false;
+    bool stopping = false;
+    bool pendingRemove = false;
+    editjournal::Content pendingContent;
     QString error;
+    std::thread writer;
 };
 
 #endif

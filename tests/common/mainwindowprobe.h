@@ -43,7 +43,7 @@ public:
     QString r() const { return w.r; }
     QTabWidget *tabWidget() const { return w.tabWidget; }
     DocumentHistory *history() const { return w.history; }
-    const EditJournal &journal() const { return *w.journal; }
+    EditJournal &journal() const { return *w.journal; }
 
     // The parameter widgets by their member names.
     QAbstractSpinBox *spinBox(const QString &name) const

@@ -256,11 +256,13 @@ private slots:
             QVERIFY(!journal.isKept()); // the file holds it all
             journal.stepDone({Effect::Gauss, 2.0, 0.0});
             QVERIFY(journal.isKept());
+            journal.waitUntilWritten();
             QVERIFY(QFile::exists(name));
             QVERIFY(QFile::exists(name.chopped(5) + ".lock"));
             journal.stepDone({Effect::Median, 5.0, 0.0});
             journal.moved(-1);
             QCOMPARE(journal.content().position, 1);
+            journal.waitUntilWritten();
             Content read;
             QString why;
             QVERIFY2(editjournal::readFile(name, read, &why), qPrintable(why));
@@ -282,9 +284,11 @@ private slots:
             journal.moved(1);
             journal.saved("/tmp/saved.png");
             QVERIFY(!journal.isKept());
+            journal.waitUntilWritten();
             QVERIFY(!QFile::exists(name));
             journal.stepDone({Effect::Channel, 0.0, 0.0});
             QVERIFY(journal.isKept());
+            journal.waitUntilWritten();
             QVERIFY2(editjournal::readFile(name, read, &why), qPrintable(why));
             QCOMPARE(read.savedTo, QString("/tmp/saved.png"));
             QCOMPARE(read.savedPosition, 2);
@@ -292,6 +296,7 @@ private slots:
             // Another document opened: the old one's steps go.
             journal.opened("/tmp/other.png", sha, true);
             QVERIFY(!journal.isKept());
+            journal.waitUntilWritten();
             QVERIFY(!QFile::exists(name));
             journal.stepDone({Effect::GrayWorld, 0.0, 0.0});
             QVERIFY(journal.isKept());
@@ -300,6 +305,32 @@ private slots:
         QVERIFY(!QFile::exists(name));
         QVERIFY(!QFile::exists(name.chopped(5) + ".lock"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+
+    // Changes faster than the disk: the file ends as the latest state.
+    void latestStateWins()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        EditJournal journal(dir.path());
+        journal.opened("/tmp/picture.png", QCryptographicHash::hash("x", QCryptographicHash::Sha256), false);
+        for (int i = 0; i < 200; ++i) {
+            journal.stepDone({Effect::Median, 3.0 + 2 * (i % 4), 0.0});
+            if (i % 3 == 0)
+                journal.moved(-1);
+        }
+        journal.waitUntilWritten();
+        QCOMPARE(journal.lastError(), QString());
+        Content read;
+        QString why;
+        QVERIFY2(editjournal::readFile(journal.fileName(), read, &why), qPrintable(why));
+        QCOMPARE(read.steps, journal.content().steps);
+        QCOMPARE(read.position, journal.content().position);
+        // Undone to nothing and saved nowhere: the steps can still be redone, kept.
+        journal.moved(-1000);
+        journal.waitUntilWritten();
+        QVERIFY(editjournal::readFile(journal.fileName(), read, &why));
+        QCOMPARE(read.position, 0);
     }
 
     // A journal whose editor runs is not taken; one whose lock is free, or left by
@@ -312,6 +343,7 @@ private slots:
         EditJournal running(dir.path());
         running.opened("/tmp/running.png", sha, false);
         running.stepDone({Effect::Linear, 0.0, 0.0});
+        running.waitUntilWritten();
 
         // A journal whose lock names a process that is gone.
         const QString left = dir.filePath("editor-left.json");

@@ -120,6 +120,8 @@ void runCommands(MainWindow *&window, MainWindowProbe &probe, ModalDriver &drive
                         .arg(int(dialog.defaultButton)));
             }
         } else if (verb == "wait") {
+            // Killed once the journal on disk is what it will be.
+            probe.journal().waitUntilWritten();
             say("ready");
             return; // the event loop runs until the process is killed
         } else {
