@@ -121,13 +121,14 @@ int main(int argc, char *argv[])
     QString table;
     QTextStream out(&table);
     const auto ms = [](double value) { return QString::number(value, 'f', 3); };
-    out << "| change | steps in the journal | journal bytes | call median ms | call 90th pct ms | call slowest ms"
+    const auto us = [](double value) { return QString::number(value * 1000, 'f', 1); };
+    out << "| change | steps in the journal | journal bytes | call median µs | call 90th pct µs | call slowest µs"
            " | on disk median ms | on disk slowest ms |\n";
     out << "|---|---|---|---|---|---|---|---|\n";
     for (const Row &row : rows)
-        out << "| " << row.what << " | " << row.steps << " | " << row.bytes << " | " << ms(median(row.call))
-            << " | " << ms(percentile(row.call, 0.9)) << " | "
-            << ms(*std::max_element(row.call.begin(), row.call.end())) << " | " << ms(median(row.onDisk))
+        out << "| " << row.what << " | " << row.steps << " | " << row.bytes << " | " << us(median(row.call))
+            << " | " << us(percentile(row.call, 0.9)) << " | "
+            << us(*std::max_element(row.call.begin(), row.call.end())) << " | " << ms(median(row.onDisk))
             << " | " << ms(*std::max_element(row.onDisk.begin(), row.onDisk.end())) << " |\n";
     out.flush();
     std::printf("%s", qPrintable(table));
