@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -147,7 +148,7 @@ bool Content::operator==(const Content &other) const
 {
     return file == other.file && fileSize == other.fileSize && modifiedSeconds == other.modifiedSeconds
            && modifiedNanoseconds == other.modifiedNanoseconds && sha256 == other.sha256
-           && reduced == other.reduced && steps == other.steps && position == other.position
+           && reduced == other.reduced && koefp == other.koefp && koefg == other.koefg && steps == other.steps && position == other.position
            && savedTo == other.savedTo && savedPosition == other.savedPosition && written == other.written;
 }
 
@@ -160,6 +161,8 @@ QByteArray toJson(const Content &content)
                                           {"nanoseconds", double(content.modifiedNanoseconds)}});
     opened.insert("sha256", QString::fromLatin1(content.sha256.toHex()));
     opened.insert("reduced", content.reduced);
+    opened.insert("koefp", content.koefp);
+    opened.insert("koefg", content.koefg);
 
     QJsonArray steps;
     for (const Step &step : content.steps) {
@@ -231,6 +234,18 @@ bool parse(const QByteArray &json, Content &content, QString *why)
     if (!reduced.isBool())
         return fail(why, "it does not say whether the file was opened reduced");
     read.reduced = reduced.toBool();
+    // The totals of a picture as opened; absent, those of a file opened afresh.
+    for (const auto &[key, out, minimum, maximum] :
+         {std::tuple{"koefp", &read.koefp, effects::zoomPercent.minimum, effects::zoomPercent.maximum},
+          std::tuple{"koefg", &read.koefg, effects::rotationDegrees.minimum, effects::rotationDegrees.maximum}}) {
+        const QJsonValue total = opened.value(QLatin1String(key));
+        if (total.isUndefined())
+            continue;
+        const double value = total.toDouble(std::nan(""));
+        if (!total.isDouble() || !std::isfinite(value) || value < minimum || value > maximum)
+            return fail(why, QString("the opened file has no valid \"%1\"").arg(key));
+        *out = value;
+    }
 
     const QJsonValue stepsValue = root.value("steps");
     if (!stepsValue.isArray())
@@ -452,18 +467,29 @@ void EditJournal::opened(const QString &file, const QByteArray &sha256, bool red
 {
     current = editjournal::Content();
     current.file = file;
-    const QFileInfo info(file);
-    current.fileSize = info.size();
+    setIdentity(sha256);
+    current.reduced = reduced;
+    active = true;
+    update();
+}
+
+void EditJournal::setOpenedTotals(double koefp, double koefg)
+{
+    current.koefp = koefp;
+    current.koefg = koefg;
+    update();
+}
+
+// The opened file's size and time as they are now, and the SHA-256 of its bytes.
+void EditJournal::setIdentity(const QByteArray &sha256)
+{
     struct stat status;
-    if (::stat(QFile::encodeName(file).constData(), &status) == 0) {
+    if (::stat(QFile::encodeName(current.file).constData(), &status) == 0) {
         current.fileSize = qint64(status.st_size);
         current.modifiedSeconds = qint64(status.st_mtim.tv_sec);
         current.modifiedNanoseconds = qint64(status.st_mtim.tv_nsec);
     }
     current.sha256 = sha256;
-    current.reduced = reduced;
-    active = true;
-    update();
 }
 
 void EditJournal::stepDone(const editjournal::Step &step)
@@ -493,10 +519,26 @@ void EditJournal::moved(int steps)
     update();
 }
 
-void EditJournal::saved(const QString &file)
+void EditJournal::saved(const QString &file, const QByteArray &sha256, double koefp, double koefg)
 {
     if (!active)
         return;
+    const QString savedFile = QFileInfo(file).canonicalFilePath();
+    if (!savedFile.isEmpty() && savedFile == QFileInfo(current.file).canonicalFilePath()) {
+        QList<editjournal::Step> redoable = current.steps.mid(current.position);
+        const QString opened = current.file;
+        // Opened again as saved: at full size (the picture saved is the one edited).
+        current = editjournal::Content();
+        current.file = opened;
+        setIdentity(sha256);
+        current.koefp = koefp;
+        current.koefg = koefg;
+        current.steps = redoable;
+        current.savedTo = file;
+        current.savedPosition = 0;
+        update();
+        return;
+    }
     current.savedTo = file;
     current.savedPosition = current.position;
     update();

@@ -62,6 +62,8 @@ struct Content
     qint64 modifiedNanoseconds = 0;
     QByteArray sha256;         // of the file's bytes, 32 bytes
     bool reduced = false;      // opened reduced to the editing width, not at full size
+    double koefp = 100.0;      // the zoom and rotation totals of the picture opened
+    double koefg = 0.0;        // (not 100 and 0 only where it was saved over the file)
     QList<Step> steps;         // every step of the history, in order
     int position = 0;          // how many of them are applied (the rest were undone)
     QString savedTo;           // the name last saved to, or empty
@@ -132,12 +134,18 @@ public:
     // A file was opened: a new document with no steps. `sha256` is of the
     // file's bytes as read.
     void opened(const QString &file, const QByteArray &sha256, bool reduced);
+    // The zoom and rotation totals of the picture as opened, where they are not
+    // those of a file opened afresh (a file saved over the one opened).
+    void setOpenedTotals(double koefp, double koefg);
     // An effect was applied at the current position (steps undone are dropped).
     void stepDone(const editjournal::Step &step);
     // Undo (negative) or Redo (positive) moved the position by `steps`.
     void moved(int steps);
-    // The document as it stands was saved to `file`.
-    void saved(const QString &file);
+    // The document as it stands was saved to `file`, whose bytes have this
+    // SHA-256. Saved over the opened file itself, the journal starts from the
+    // file as saved: the steps before cannot be rebuilt without the old file.
+    // `koefp` and `koefg` are the document's totals now.
+    void saved(const QString &file, const QByteArray &sha256, double koefp, double koefg);
     // The document was saved somewhere before: Save goes there (no position is saved).
     void setSavedTo(const QString &file);
     // No document, or one the user has given up: nothing to keep.
@@ -154,6 +162,7 @@ public:
 
 private:
     void update();
+    void setIdentity(const QByteArray &sha256);
     bool worthKeeping() const;
     void writeLoop();
 

@@ -116,7 +116,7 @@ private:
     bool saveImAsProposing(const QString &proposal);
     bool saveDocumentTo(const QString &fileName, const QString &saved, const QString &notSaved);
     void showSaveFailure(const QString &why, const QString &notSaved);
-    void documentSavedAs(const QString &fileName);
+    void documentSavedAs(const QString &fileName, const QByteArray &sha256);
     void showSaved(const QString &saved, const QString &metadataNote);
 
     // The journal of changes left behind (mainwindow_journal.cpp)

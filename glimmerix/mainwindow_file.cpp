@@ -282,13 +282,15 @@ bool MainWindow::saveDocumentTo(const QString &fileName, const QString &saved, c
     const savetarget::FileIdentity expected = savetarget::entryIdentityOf(target);
     QString error;
     QString metadataNote;
+    QByteArray sha256;
     pictureio::Outcome outcome = pictureio::Outcome::Stopped;
     {
         // Encoding cannot tell how far it has come: the dialog shows that it is busy.
         LongWork work(this, tr("Saving %1...").arg(named.fileName()), false);
         try {
             work.run([&, metadata = documentMetadata] {
-                outcome = pictureio::writePictureFile(target, picture, metadata, expected, &error, &metadataNote);
+                outcome = pictureio::writePictureFile(target, picture, metadata, expected, &error, &metadataNote,
+                                                      &sha256);
             });
         } catch (const std::bad_alloc &) {
             outcome = pictureio::Outcome::Failed;
@@ -298,7 +300,7 @@ bool MainWindow::saveDocumentTo(const QString &fileName, const QString &saved, c
     // A Cancel pressed after the file was complete comes too late: it is saved.
     switch (outcome) {
     case pictureio::Outcome::Done:
-        documentSavedAs(fileName);
+        documentSavedAs(fileName, sha256);
         showSaved(saved, metadataNote);
         return true;
     case pictureio::Outcome::Stopped:
@@ -329,13 +331,13 @@ void MainWindow::showSaved(const QString &saved, const QString &metadataNote)
 
 // After a save has written fileName: later Saves write that file, which holds the
 // document as it is now.
-void MainWindow::documentSavedAs(const QString &fileName)
+void MainWindow::documentSavedAs(const QString &fileName, const QByteArray &sha256)
 {
     curFile = fileName;
     savedFile = savetarget::identityOf(fileName);
     isReducedCopy = false;
     history->markSaved();
-    journal->saved(fileName);
+    journal->saved(fileName, sha256, koefp, koefg);
 }
 
 // ---------------------------------------------------------------------------

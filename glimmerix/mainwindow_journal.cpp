@@ -129,6 +129,10 @@ MainWindow::Replay MainWindow::replayJournal(const editjournal::Content &content
         return Replay::Stopped;
     if (journal->content().sha256 != content.sha256)
         return Replay::FileChanged;
+    // A file saved over the one opened is the picture with the totals it had then.
+    koefp = content.koefp;
+    koefg = content.koefg;
+    journal->setOpenedTotals(koefp, koefg);
 
     // The parameters are the commands' own while they run, and what the boxes
     // show again afterwards.

@@ -37,7 +37,7 @@ Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *err
 
 Outcome writePictureFile(const QString &fileName, const QImage &picture,
                          const PhotoMetadata &metadata, const savetarget::FileIdentity &expected,
-                         QString *error, QString *metadataNote)
+                         QString *error, QString *metadataNote, QByteArray *sha256)
 {
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
     QByteArray encoded;
@@ -58,7 +58,10 @@ Outcome writePictureFile(const QString &fileName, const QImage &picture,
     }
     notes.removeAll(QString());
     *metadataNote = notes.join("; ");
-    return writeWholeFile(fileName, encoded, expected, error);
+    const Outcome written = writeWholeFile(fileName, encoded, expected, error);
+    if (written == Outcome::Done && sha256)
+        *sha256 = QCryptographicHash::hash(encoded, QCryptographicHash::Sha256);
+    return written;
 }
 
 } // namespace pictureio

@@ -31,9 +31,10 @@ Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *err
 // (not read, left out on reading or writing) are told in *metadataNote; the
 // pixels are written all the same.
 // `expected` is what the name stood for when the save began (see writeWholeFile).
+// Once written, *sha256 (where given) is the SHA-256 of the file's bytes.
 Outcome writePictureFile(const QString &fileName, const QImage &picture,
                          const PhotoMetadata &metadata, const savetarget::FileIdentity &expected,
-                         QString *error, QString *metadataNote);
+                         QString *error, QString *metadataNote, QByteArray *sha256 = nullptr);
 
 } // namespace pictureio
 

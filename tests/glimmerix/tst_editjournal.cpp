@@ -31,6 +31,8 @@ Content sample()
     content.modifiedNanoseconds = 123456789;
     content.sha256 = QCryptographicHash::hash("holiday", QCryptographicHash::Sha256);
     content.reduced = true;
+    content.koefp = 150.0;
+    content.koefg = -30.0;
     content.steps = {{Effect::Zoom, 150.25, 100.0},  {Effect::Resample, 80.5, 0.0},
                      {Effect::Rotate, -12.5, 0.0},   {Effect::Gauss, 0.7, 0.0},
                      {Effect::Median, 7, 0.0},       {Effect::GrayWorld, 0.0, 0.0},
@@ -154,6 +156,9 @@ private slots:
         }) << "SHA-256";
         QTest::newRow("reduced as number") << changed([](QJsonObject &r) { setOpenedMember(r, "reduced", 1); })
                                            << "reduced";
+        QTest::newRow("koefp 0") << changed([](QJsonObject &r) { setOpenedMember(r, "koefp", 0); }) << "\"koefp\"";
+        QTest::newRow("koefg as text") << changed([](QJsonObject &r) { setOpenedMember(r, "koefg", "0"); })
+                                       << "\"koefg\"";
         QTest::newRow("steps not a list") << changed([](QJsonObject &r) { r.insert("steps", 3); })
                                           << "no list of steps";
         QTest::newRow("unknown effect") << changed([](QJsonObject &r) { setStepMember(r, 1, "effect", "blur"); })
@@ -278,11 +283,11 @@ private slots:
 
             // Saved with a step undone: the step could be redone, it is kept.
             journal.moved(-1);
-            journal.saved("/tmp/saved.png");
+            journal.saved("/tmp/saved.png", sha, 100.0, 0.0);
             QVERIFY(journal.isKept());
             // Saved at the latest state: nothing to lose.
             journal.moved(1);
-            journal.saved("/tmp/saved.png");
+            journal.saved("/tmp/saved.png", sha, 100.0, 0.0);
             QVERIFY(!journal.isKept());
             journal.waitUntilWritten();
             QVERIFY(!QFile::exists(name));
@@ -305,6 +310,49 @@ private slots:
         QVERIFY(!QFile::exists(name));
         QVERIFY(!QFile::exists(name.chopped(5) + ".lock"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+
+    // Saved over the opened file itself: the journal starts again from the file as
+    // saved, keeping only the steps that can still be redone.
+    void savedOverOpenedFileStartsFromIt()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString picture = dir.filePath("picture.png");
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old bytes");
+        file.close();
+        EditJournal journal(dir.filePath("journal"));
+        journal.opened(picture, QCryptographicHash::hash("old bytes", QCryptographicHash::Sha256), true);
+        journal.stepDone({Effect::Gauss, 2.0, 0.0});
+        journal.stepDone({Effect::Median, 5.0, 0.0});
+        journal.stepDone({Effect::Linear, 0.0, 0.0});
+        journal.moved(-1);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("new bytes, longer");
+        file.close();
+        const QByteArray newSha = QCryptographicHash::hash("new bytes, longer", QCryptographicHash::Sha256);
+        journal.saved(picture, newSha, 150.0, 12.0);
+        const Content &content = journal.content();
+        QCOMPARE(content.file, picture);
+        QCOMPARE(content.sha256, newSha);
+        QCOMPARE(content.fileSize, qint64(17));
+        QVERIFY(!content.reduced);
+        QCOMPARE(content.koefp, 150.0);
+        QCOMPARE(content.koefg, 12.0);
+        QCOMPARE(content.steps, (QList<Step>{{Effect::Linear, 0.0, 0.0}}));
+        QCOMPARE(content.position, 0);
+        QCOMPARE(content.savedPosition, 0);
+        QVERIFY(journal.isKept()); // the step undone can be redone
+
+        // Saved under another name: the opened file stays the start.
+        journal.stepDone({Effect::Channel, 0.0, 0.0});
+        journal.saved(dir.filePath("other.png"), QByteArray(32, 'x'), 100.0, 0.0);
+        QCOMPARE(journal.content().sha256, newSha);
+        QCOMPARE(journal.content().savedTo, dir.filePath("other.png"));
+        QCOMPARE(journal.content().savedPosition, 1);
+        QVERIFY(!journal.isKept());
     }
 
     // Changes faster than the disk: the file ends as the latest state.

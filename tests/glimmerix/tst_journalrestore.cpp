@@ -87,6 +87,8 @@ void runCommands(MainWindow *&window, MainWindowProbe &probe, ModalDriver &drive
             probe.history()->undoStack()->undo();
         } else if (verb == "answer") {
             driver.press(buttonNamed(words.value(1)));
+        } else if (verb == "save") {
+            probe.runForResult("saveIm");
         } else if (verb == "saveas") {
             driver.chooseFile(words.value(1));
             probe.runForResult("saveImAs");
@@ -355,6 +357,24 @@ private slots:
         QCOMPARE(journals().size(), 0);
     }
 
+    // The editor that restored keeps the changes in a journal of its own: killed
+    // in turn, its changes, those restored included, are restored again.
+    void restoredChangesSurviveAnotherKill()
+    {
+        writePicture("wide.png", 1000, 300, 15);
+        const QString file = picturePath("wide.png");
+        runAndKill({"open " + file, "set inputzoo 150", "run zoom", "set inputmed 5", "run median"});
+        const Report second = runAndKill({"answer restore", "offer", "set inputrot 10", "run rotate", "report"});
+        QCOMPARE(second.history, QString("3/3 Zoom,Median,Rotation"));
+        QCOMPARE(journals().size(), 1);
+        const Report third = runToEnd({"answer restore", "offer", "report"});
+        QCOMPARE(third.unexpected, QString("0"));
+        QCOMPARE(third.picture, second.picture);
+        QCOMPARE(third.totals, second.totals);
+        QCOMPARE(third.history, second.history);
+        QCOMPARE(journals().size(), 0);
+    }
+
     // Restored after a save under another name: Save goes there, and still the
     // document counts as unsaved.
     void restoresAfterSaveAs()
@@ -372,6 +392,29 @@ private slots:
         QCOMPARE(after.history, before.history);
         QCOMPARE(after.modified, QString("1"));
         QCOMPARE(after.file, copy);
+    }
+
+    // Saved over the opened file itself (losslessly), then changed again: restored
+    // from the file as saved, with the steps since.
+    void restoresAfterSaveOverOpenedFile()
+    {
+        writePicture("holiday.png", 80, 60, 14);
+        const QString file = picturePath("holiday.png");
+        const Report before = runAndKill({"open " + file, "set inputzoo 150", "run zoom", "set inputrot 20",
+                                          "run rotate", "save", "set inputmed 5", "run median",
+                                          "set inputzoo 200", "run zoom", "report"});
+        QCOMPARE(before.file, file);
+        QCOMPARE(before.history.section(' ', 0, 0), QString("4/4"));
+        QCOMPARE(journals().size(), 1);
+        const Report after = runToEnd({"answer restore", "offer", "report"});
+        QCOMPARE(after.unexpected, QString("0"));
+        QCOMPARE(after.dialogs.size(), 1);
+        QVERIFY2(after.dialogs.first().contains("(2 effects, "), qPrintable(after.dialogs.first()));
+        QCOMPARE(after.picture, before.picture);
+        QCOMPARE(after.totals, before.totals);
+        QCOMPARE(after.history, QString("2/2 Median,Zoom"));
+        QCOMPARE(after.modified, QString("1"));
+        QCOMPARE(journals().size(), 0);
     }
 
     void discardRemovesJournal()
