@@ -37,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QUndoStack>
@@ -243,6 +244,8 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The window keeps a journal of its changes: in Qt's test folders, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QString results;
     QString filter;
     bool huge = false;
