@@ -89,6 +89,10 @@ void runCommands(MainWindow *&window, MainWindowProbe &probe, ModalDriver &drive
             driver.press(buttonNamed(words.value(1)));
         } else if (verb == "save") {
             probe.runForResult("saveIm");
+        } else if (verb == "savecancelled") {
+            // Save, with its file dialog (if one comes) cancelled.
+            driver.cancelFile();
+            say(QString("saved %1").arg(probe.runForResult("saveIm") ? 1 : 0));
         } else if (verb == "saveas") {
             driver.chooseFile(words.value(1));
             probe.runForResult("saveImAs");
@@ -118,8 +122,10 @@ void runCommands(MainWindow *&window, MainWindowProbe &probe, ModalDriver &drive
                 QStringList buttons;
                 for (QMessageBox::StandardButton button : dialog.buttons)
                     buttons << QString::number(int(button));
-                say(QString("dialog %1|%2|%3|%4").arg(dialog.text, dialog.informativeText, buttons.join(','))
-                        .arg(int(dialog.defaultButton)));
+                say(QString("dialog %1|%2|%3|%4|%5|%6")
+                        .arg(dialog.text, dialog.informativeText, buttons.join(','))
+                        .arg(int(dialog.defaultButton))
+                        .arg(dialog.kind, dialog.proposedFile));
             }
         } else if (verb == "wait") {
             // Killed once the journal on disk is what it will be.
@@ -355,6 +361,20 @@ private slots:
         // The restoring editor keeps the changes in its own journal until it ends.
         QCOMPARE(after.journal, QString("1"));
         QCOMPARE(journals().size(), 0);
+
+        // Save follows the usual rules: a picture reduced on opening asks for a
+        // name of its own, one at full size writes its file.
+        if (size.width() > 768) {
+            runAndKill(QStringList{"open " + file} + commands);
+            const Report saving = runToEnd({"answer restore", "offer", "savecancelled", "report"});
+            QCOMPARE(saving.unexpected, QString("0"));
+            QCOMPARE(saving.dialogs.size(), 2);
+            const QStringList dialog = saving.dialogs[1].split('|');
+            QCOMPARE(dialog.value(4), QString("file"));
+            QVERIFY2(QRegularExpression("/wide-\\d+x\\d+\\.png$").match(dialog.value(5)).hasMatch(),
+                     qPrintable(dialog.value(5)));
+            QVERIFY(("\n" + saving.all).contains("\nsaved 0\n"));
+        }
     }
 
     // The editor that restored keeps the changes in a journal of its own: killed
