@@ -559,8 +559,9 @@ private slots:
     void cancelledRestoringKeepsJournal()
     {
         writePicture("holiday.png", 768, 576, 13);
-        // About 44 megapixels: the median outlasts the progress dialog's delay by far.
-        const QStringList commands = {"open " + picturePath("holiday.png"), "set inputzoo 1000", "run zoom2",
+        // 11520 x 8640, about 100 megapixels: the median outlasts the progress
+        // dialog's delay by far on any machine.
+        const QStringList commands = {"open " + picturePath("holiday.png"), "set inputzoo 1500", "run zoom2",
                                       "set inputmed 9", "run median", "report"};
         const Report before = runAndKill(commands);
         QCOMPARE(before.history.section(' ', 0, 0), QString("2/2"));
