@@ -22,11 +22,12 @@ scripts/install-deps libbenchmark-dev libopencv-dev
 build_dir=${BENCH_BUILD_DIR:-build-bench}
 results=${RESULTS:-bench/RESULTS.md}
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMERIX_BENCH=ON >/dev/null
-cmake --build "$build_dir" --target glimmerix_bench glimmerix_window_bench --parallel "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$build_dir" --target glimmerix_bench glimmerix_window_bench glimmerix_journal_bench --parallel "$(nproc 2>/dev/null || echo 2)"
 
 table=$(mktemp)
 window_table=$(mktemp)
-trap 'rm -f "$table" "$window_table"' EXIT
+journal_table=$(mktemp)
+trap 'rm -f "$table" "$window_table" "$journal_table"' EXIT
 export QT_QPA_PLATFORM=offscreen
 load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
 started=$(date +%s)
@@ -36,6 +37,7 @@ started=$(date +%s)
 window_options=(--runs=3 --huge)
 case " $* " in *" --quick "*|*" --no_large "*) window_options=(--runs=2) ;; esac
 "$build_dir/bench/glimmerix_window_bench" --results_md="$window_table" "${window_options[@]}"
+"$build_dir/bench/glimmerix_journal_bench" --results_md="$journal_table"
 load_after=$(cut -d ' ' -f 1-3 /proc/loadavg)
 minutes=$(( ($(date +%s) - started + 59) / 60 ))
 
@@ -75,6 +77,16 @@ opencv=$(pkg-config --modversion opencv4 2>/dev/null || echo "not installed")
   echo "the one a user meets; later runs find recycled memory."
   echo
   cat "$window_table"
+  echo
+  echo "## The journal of unsaved changes"
+  echo
+  echo "What one change of the document costs the journal (glimmerix_journal_bench): the"
+  echo "call the window makes after an effect or an Undo (it hands the new state to the"
+  echo "journal's thread; median, 90th percentile and slowest of 101), and the time until the"
+  echo "new journal is on the disk (JSON made, written to a temporary file, flushed with"
+  echo "fsync, renamed). The journal holds no pixels: the picture's size does not enter."
+  echo
+  cat "$journal_table"
   if [ -f bench/NOTES.md ]; then
     echo
     cat bench/NOTES.md

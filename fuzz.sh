@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds the three fuzz targets with clang (libFuzzer, AddressSanitizer and
+# Builds the four fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs each in turn.
 #
 #   ./fuzz.sh [SECONDS] [TARGET...]
 #
 # SECONDS: how long each target runs (default 60; fuzz_metadata, whose code is
-# much the smallest, runs half as long). TARGET: fuzz_open, fuzz_effects and/or
-# fuzz_metadata (default all three). Each target first replays its saved regression
+# much the smallest, runs half as long, as does fuzz_journal). TARGET: fuzz_open,
+# fuzz_effects, fuzz_metadata and/or fuzz_journal (default all four). Each target first replays its saved regression
 # inputs (tests/fuzz/regressions/TARGET/; fuzz_metadata its generated seeds too, whole,
 # as they are longer than the inputs it makes), then fuzzes from its working corpus
 # (build-fuzz/corpus/TARGET/, kept between runs) and the generated seeds.
@@ -26,7 +26,7 @@ cd "$(dirname "$0")"
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_open fuzz_effects fuzz_metadata)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_open fuzz_effects fuzz_metadata fuzz_journal)
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 
 scripts/install-deps clang libclang-rt-14-dev
@@ -44,6 +44,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 rm -rf "$build/seeds"
 "$build/make_seeds" "$build/seeds/fuzz_open" "$build/seeds/fuzz_effects" tests/data/badinputs bmpshow
 "$build/make_metadata_seeds" "$build/seeds/fuzz_metadata"
+# The journal's seeds are its regression inputs: whole journals as the editor writes them.
+mkdir -p "$build/seeds/fuzz_journal"
+cp tests/fuzz/regressions/fuzz_journal/* "$build/seeds/fuzz_journal/"
 mkdir -p "$build/findings"
 
 for target in "${targets[@]}"; do
@@ -51,10 +54,11 @@ for target in "${targets[@]}"; do
         fuzz_open) max_len=8192 ;;
         fuzz_effects) max_len=10000 ;;
         fuzz_metadata) max_len=32768 ;;
+        fuzz_journal) max_len=4096 ;;
         *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
     esac
     target_seconds=$seconds
-    [ "$target" = fuzz_metadata ] && target_seconds=$(( (seconds + 1) / 2 ))
+    case $target in fuzz_metadata|fuzz_journal) target_seconds=$(( (seconds + 1) / 2 )) ;; esac
     regressions=tests/fuzz/regressions/$target
     if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
         echo "== $target: replaying $(ls "$regressions" | wc -l) regression inputs"

@@ -289,6 +289,8 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The window keeps a journal of its changes: in Qt's test folders, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     QString results;
     QString filter;
     bool huge = false;

@@ -99,12 +99,21 @@ DocumentHistory::DocumentHistory(QObject *parent)
     : QObject(parent), stack(new QUndoStack(this))
 {
     connect(stack, &QUndoStack::cleanChanged, this, [this](bool clean) { emit modifiedChanged(!clean); });
+    connect(stack, &QUndoStack::indexChanged, this, [this](int now) {
+        const int from = index;
+        index = now;
+        if (!rebuilding && now != from)
+            emit moved(now - from);
+    });
 }
 
 void DocumentHistory::startNew(bool stateIsSaved)
 {
     // clear() leaves an empty stack's saved state as it was: it is set either way.
+    rebuilding = true;
     stack->clear();
+    rebuilding = false;
+    index = stack->index();
     if (stateIsSaved)
         stack->setClean();
     else
@@ -113,14 +122,22 @@ void DocumentHistory::startNew(bool stateIsSaved)
 
 void DocumentHistory::record(const QString &name, DocumentState before, DocumentState after)
 {
+    rebuilding = true;
     stack->push(new EffectStep(name, std::move(before), std::move(after),
                                [this](const DocumentState &state) { emit stateToShow(state); }));
     limitHistory(*stack, pictureLimit);
+    rebuilding = false;
+    index = stack->index();
 }
 
 void DocumentHistory::markSaved()
 {
     stack->setClean();
+}
+
+void DocumentHistory::markUnsaved()
+{
+    stack->resetClean();
 }
 
 bool DocumentHistory::isModified() const

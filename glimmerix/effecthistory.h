@@ -89,16 +89,25 @@ public:
     // The document as it is now has been saved.
     void markSaved();
 
+    // No state of the document is in a file (a document rebuilt from elsewhere).
+    void markUnsaved();
+
     bool isModified() const;
 
 signals:
     // Undo or Redo: the document must take and show this state.
     void stateToShow(const DocumentState &state);
     void modifiedChanged(bool modified);
+    // Undo or Redo moved the document by this many steps (negative: back).
+    void moved(int steps);
 
 private:
     QUndoStack *stack;
     qint64 pictureLimit = historyPictureLimit();
+    // Where the stack stood when last looked at; while the history itself
+    // rebuilds the stack (a new document, a step recorded) its moves are its own.
+    int index = 0;
+    bool rebuilding = false;
 };
 
 #endif

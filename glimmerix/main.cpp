@@ -92,6 +92,9 @@ int main(int argc, char *argv[])
 
     MainWindow window;
     window.show();
+    // Changes that an editor killed or stopped left behind are offered first,
+    // over the window.
+    QMetaObject::invokeMethod(&window, [&window] { window.offerLeftJournals(); }, Qt::QueuedConnection);
     // Opened once the window is up and the event loop runs, so that a file that
     // does not load is told over the window.
     if (!files.isEmpty()) {

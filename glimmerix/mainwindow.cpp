@@ -215,6 +215,8 @@ MainWindow::MainWindow()
         setWindowModified(modified);
     });
     connect(history, &DocumentHistory::stateToShow, this, &MainWindow::restore);
+    journal = std::make_unique<EditJournal>();
+    connect(history, &DocumentHistory::moved, this, [this](int steps) { journal->moved(steps); });
     effectFrame = std::make_unique<EffectFrame>(this, static_cast<EffectDocument &>(*this));
     sizer = std::make_unique<WindowSizer>(*this, *imageArea, *reducedBar, *tabWidget, *mainLayout);
     connect(&LongWorkEvents::instance(), &LongWorkEvents::dialogShown, this, [this](QWidget *over) {

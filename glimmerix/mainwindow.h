@@ -1,6 +1,7 @@
 #ifndef GLIMMERIX_MAINWINDOW_H
 #define GLIMMERIX_MAINWINDOW_H
 
+#include "editjournal.h"
 #include "effectframe.h"
 #include "effectpreview.h"
 #include "photometadata.h"
@@ -59,13 +60,19 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    // How Open treats a picture wider than the editing width: reduced to it (unless
-    // the user chose to open big pictures at full size), or at its full size.
-    enum class OpenedSize { AsChosen, Full };
+    // How Open treats a picture wider than the editing width: reduced to it unless
+    // the user chose to open big pictures at full size (AsChosen), or always at its
+    // full size, or always reduced.
+    enum class OpenedSize { AsChosen, Full, Reduced };
 
     // Opens a file named from outside the editor (the command line), as Open
     // does once a file is chosen; a file that does not load is told in a box.
     void openFromOutside(const QString &fileName, OpenedSize size = OpenedSize::AsChosen);
+
+    // Offers the changes that editors which did not end normally left in their
+    // journals, one journal after the other: each is restored or discarded as
+    // the user answers.
+    void offerLeftJournals();
 
 protected:
     // Closing through the window frame asks about unsaved changes, as Exit does.
@@ -118,8 +125,8 @@ private:
     bool maybeSave();
     pictureio::Outcome openNamedFile(const QString &fileName, OpenedSize size = OpenedSize::AsChosen);
     void adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
-                      const PhotoMetadata &metadata, int quality, bool reducedOnOpening,
-                      bool fitted);
+                      const PhotoMetadata &metadata, int quality, const QByteArray &sha256,
+                      bool reducedOnOpening, bool fitted);
     void editAtFullSize();
     void showDocumentTitle();
     savetarget::SavedDocument savedDocument() const;
@@ -127,8 +134,15 @@ private:
     bool saveDocumentTo(const QString &fileName, int quality, const QString &saved,
                         const QString &notSaved);
     void showSaveFailure(const QString &why, const QString &notSaved);
-    void documentSavedAs(const QString &fileName, int quality);
+    void documentSavedAs(const QString &fileName, int quality, const QByteArray &sha256);
     void showSaved(const QString &saved, const pictureio::SaveNotes &notes);
+
+    // The journal of changes left behind (mainwindow_journal.cpp)
+    enum class Replay { Restored, FileChanged, Stopped };
+    void offerJournals(const QString &onlyFile);
+    bool offerJournal(editjournal::LeftJournal &left);
+    Replay replayJournal(const editjournal::Content &content);
+    bool applyJournalStep(const editjournal::Step &step);
 
     // The effect frame's view of the document
     DocumentState snapshot() const override;
@@ -276,6 +290,13 @@ private:
     // The quality of the JPEG or WebP file the picture was opened from or last
     // saved to (-1: not known), which Save writes such a file at.
     int documentQuality = -1;
+
+    // The journal of this editor's document, and the step the effect command
+    // running now adds to it (its parameters as the command began).
+    std::unique_ptr<EditJournal> journal;
+    editjournal::Step journalStep;
+    // A journal is being offered or replayed: its opening offers no other.
+    bool restoringJournal = false;
 
     std::unique_ptr<EffectFrame> effectFrame;
     std::unique_ptr<WindowSizer> sizer;

@@ -37,6 +37,7 @@ DocumentState MainWindow::snapshot() const
 void MainWindow::commit(const QString &name, DocumentState before, DocumentState after)
 {
     history->record(name, std::move(before), std::move(after));
+    journal->stepDone(journalStep);
 }
 
 void MainWindow::tellCancelled(const QString &name)
@@ -151,6 +152,7 @@ void MainWindow::zoom()
     endPreview();
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Zoom, zoo, koefp};
     EffectFrame::Command command(*effectFrame, tr("Zoom"));
     const double koef = zoo;
     const double applied = koefp;
@@ -166,6 +168,7 @@ void MainWindow::zoom2()
     endPreview();
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Resample, zoo};
     EffectFrame::Command command(*effectFrame, tr("Resample"));
     const int koef = effects::wholePercent(zoo);
     QImage Temp;
@@ -185,6 +188,7 @@ void MainWindow::rotate()
 {
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Rotate, rot, koefg};
     const double koef = rot;
     if (applyFromPreview(rotation, tr("Rotation"), tr("Image was Rotated"), [&] { koefg = koef; }))
         return;
@@ -199,7 +203,10 @@ void MainWindow::rotate()
 
 void MainWindow::gauss()
 {
-    if (refuseWithoutImage() || applyFromPreview(gaussfiltration, tr("Gauss"), tr("Image was Gaussed")))
+    if (refuseWithoutImage())
+        return;
+    journalStep = {editjournal::Effect::Gauss, gau};
+    if (applyFromPreview(gaussfiltration, tr("Gauss"), tr("Image was Gaussed")))
         return;
     blur(gau);
 }
@@ -235,7 +242,10 @@ void MainWindow::wash(QImage *Temp, int koef1, int koef2, int N, double *wind, b
 
 void MainWindow::median()
 {
-    if (refuseWithoutImage() || applyFromPreview(medianfiltration, tr("Median"), tr("Image was Medianed")))
+    if (refuseWithoutImage())
+        return;
+    journalStep = {editjournal::Effect::Median, double(med)};
+    if (applyFromPreview(medianfiltration, tr("Median"), tr("Image was Medianed")))
         return;
     EffectFrame::Command command(*effectFrame, tr("Median"));
     const int size = med;
@@ -249,6 +259,7 @@ void MainWindow::grayworld()
     endPreview();
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::GrayWorld};
     EffectFrame::Command command(*effectFrame, tr("Gray World"));
     QImage Temp;
     if (command.compute([&] { Temp = effects::grayWorld(*curImage); }))
@@ -259,9 +270,12 @@ void MainWindow::grayworld()
 // sharpening's own sigma; the Gauss parameter stays what its box shows.
 void MainWindow::harshnes()
 {
+    if (refuseWithoutImage())
+        return;
+    journalStep = {editjournal::Effect::Sharpen, sha};
     // Taken from the preview, the blur is told as when it runs here.
     const auto blurTold = [this] { statusBar()->showMessage(tr("Image was Gaussed"), statusTimeout); };
-    if (refuseWithoutImage() || applyFromPreview(harshness, tr("Harshness"), tr("Image was Sharped"), blurTold))
+    if (applyFromPreview(harshness, tr("Harshness"), tr("Image was Sharped"), blurTold))
         return;
     EffectFrame::Command command(*effectFrame, tr("Harshness"), effects::sharpenPasses);
     const double koef = sha;
@@ -276,6 +290,7 @@ void MainWindow::waves()
 {
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Waves, wadl, waam};
     if (wadl == 0.0 || std::isnan(wadl)) {
         endPreview();
         showBox("Damn! Wawe length can't be 0!");
@@ -297,6 +312,7 @@ void MainWindow::linear()
     endPreview();
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Linear};
     EffectFrame::Command command(*effectFrame, tr("Linear"));
     QImage Temp;
     extension(&Temp, effects::StretchBrightness);
@@ -310,6 +326,7 @@ void MainWindow::inchannel()
     endPreview();
     if (refuseWithoutImage())
         return;
+    journalStep = {editjournal::Effect::Channel};
     EffectFrame::Command command(*effectFrame, tr("Channel"), effects::channelStretchPasses);
     QImage Temp;
     for (int i = effects::StretchBlue; i <= effects::StretchRed && !command.cancelled(); ++i)

@@ -131,7 +131,8 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName, OpenedSize
     QPixmap pixmap;
     QImage working;
     bool reductionRefused = false;
-    const bool keepsFullSize = size == OpenedSize::Full || openFullSizeAct->isChecked();
+    const bool keepsFullSize =
+        size == OpenedSize::Full || (size == OpenedSize::AsChosen && openFullSizeAct->isChecked());
     pictureio::Outcome outcome;
     {
         LongWork work(this, tr("Opening %1...").arg(QFileInfo(fileName).fileName()));
@@ -178,7 +179,7 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName, OpenedSize
     case pictureio::Outcome::Done:
         // A picture kept at full size that the window cannot show whole opens
         // fitted to the window; every other one at 100 %.
-        adoptPicture(fileName, pixmap, working, file.metadata, file.quality,
+        adoptPicture(fileName, pixmap, working, file.metadata, file.quality, file.sha256,
                      working.size() != pixmap.size(),
                      keepsFullSize && !sizer->showsWholePicture(working.size()));
         if (reductionRefused) {
@@ -192,6 +193,9 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName, OpenedSize
             statusBar()->showMessage(tr("%1 without part of its metadata: %2")
                                          .arg(tr("Image was Opened"), file.metadata.leftOut()),
                                      statusTimeout);
+        // Changes to this file that an editor left behind are offered now.
+        if (!restoringJournal)
+            offerJournals(fileName);
         break;
     case pictureio::Outcome::Failed:
         statusBar()->showMessage(tr("Image wasn't Opened!"), statusTimeout);
@@ -209,8 +213,8 @@ pictureio::Outcome MainWindow::openNamedFile(const QString &fileName, OpenedSize
 // what the file holds: no state of its history counts as saved, and the message
 // bar says so. The picture shows at 100 %, or fitted to the window.
 void MainWindow::adoptPicture(const QString &fileName, const QPixmap &pixmap, const QImage &working,
-                              const PhotoMetadata &metadata, int quality, bool reducedOnOpening,
-                              bool fitted)
+                              const PhotoMetadata &metadata, int quality, const QByteArray &sha256,
+                              bool reducedOnOpening, bool fitted)
 {
     if (isOpened) {
         delete image;
@@ -247,6 +251,7 @@ void MainWindow::adoptPicture(const QString &fileName, const QPixmap &pixmap, co
 
     showDocumentTitle();
     history->startNew(!reducedOnOpening);
+    journal->opened(fileName, sha256, reducedOnOpening);
 
     koefp = 100.0;
     koefg = 0.0;
@@ -322,6 +327,7 @@ bool MainWindow::saveDocumentTo(const QString &fileName, int quality, const QStr
     QString error;
     pictureio::SaveNotes notes;
     const int writtenQuality = fileformats::writtenQuality(fileformats::formatOf(fileName), quality);
+    QByteArray sha256;
     pictureio::Outcome outcome = pictureio::Outcome::Stopped;
     {
         // Encoding cannot tell how far it has come: the dialog shows that it is busy.
@@ -329,7 +335,7 @@ bool MainWindow::saveDocumentTo(const QString &fileName, int quality, const QStr
         try {
             work.run([&, metadata = documentMetadata] {
                 outcome = pictureio::writePictureFile(target, picture, metadata, writtenQuality,
-                                                      expected, &error, &notes);
+                                                      expected, &error, &notes, &sha256);
             });
         } catch (const std::bad_alloc &) {
             outcome = pictureio::Outcome::Failed;
@@ -339,7 +345,7 @@ bool MainWindow::saveDocumentTo(const QString &fileName, int quality, const QStr
     // A Cancel pressed after the file was complete comes too late: it is saved.
     switch (outcome) {
     case pictureio::Outcome::Done:
-        documentSavedAs(fileName, writtenQuality);
+        documentSavedAs(fileName, writtenQuality, sha256);
         showSaved(saved, notes);
         return true;
     case pictureio::Outcome::Stopped:
@@ -372,7 +378,7 @@ void MainWindow::showSaved(const QString &saved, const pictureio::SaveNotes &not
 
 // After a save has written fileName (at `quality`, for a JPEG or WebP): later
 // Saves write that file, which holds the document as it is now.
-void MainWindow::documentSavedAs(const QString &fileName, int quality)
+void MainWindow::documentSavedAs(const QString &fileName, int quality, const QByteArray &sha256)
 {
     if (quality >= 1)
         documentQuality = quality;
@@ -380,6 +386,7 @@ void MainWindow::documentSavedAs(const QString &fileName, int quality)
     savedFile = savetarget::identityOf(fileName);
     isReducedCopy = false;
     history->markSaved();
+    journal->saved(fileName, sha256, koefp, koefg);
     showDocumentTitle();
 }
 

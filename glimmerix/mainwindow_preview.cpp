@@ -64,10 +64,20 @@ void MainWindow::createPreview()
         labelIm->showPreview(QPixmap::fromImage(picture));
     });
 
-    // After each box's own slot has stored the value.
-    for (QDoubleSpinBox *box : {spinBoxH, spinBoxF1, spinBoxG1, spinBoxW1, spinBoxW2})
-        connect(box, &QDoubleSpinBox::valueChanged, this, [this] { updatePreview(); });
-    connect(spinBoxM, &QSpinBox::valueChanged, this, [this] { updatePreview(); });
+    // After each box's own slot has stored the value; a box changes the preview
+    // only while its tab is on top.
+    const auto follow = [this](QWidget *tab) {
+        return [this, tab] {
+            if (tabWidget->currentWidget() == tab)
+                updatePreview();
+        };
+    };
+    connect(spinBoxH, &QDoubleSpinBox::valueChanged, this, follow(harshness));
+    connect(spinBoxF1, &QDoubleSpinBox::valueChanged, this, follow(gaussfiltration));
+    connect(spinBoxG1, &QDoubleSpinBox::valueChanged, this, follow(rotation));
+    connect(spinBoxW1, &QDoubleSpinBox::valueChanged, this, follow(wave));
+    connect(spinBoxW2, &QDoubleSpinBox::valueChanged, this, follow(wave));
+    connect(spinBoxM, &QSpinBox::valueChanged, this, follow(medianfiltration));
     connect(tabWidget, &QTabWidget::currentChanged, this, [this] { endPreview(); });
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] { endPreview(); });

@@ -4,6 +4,7 @@
 #include "jpegquality.h"
 #include "progress.h"
 
+#include <QCryptographicHash>
 #include <QStringList>
 
 #include <new>
@@ -20,6 +21,7 @@ Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *err
         Outcome outcome = readWholeFile(fileName, bytes, error);
         if (outcome != Outcome::Done)
             return outcome;
+        file.sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
         stages.next();
         outcome = decodePicture(bytes, fileformats::formatOf(fileName), file.picture, error);
         if (outcome == Outcome::Done) {
@@ -39,7 +41,7 @@ Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *err
 Outcome writePictureFile(const QString &fileName, const QImage &picture,
                          const PhotoMetadata &metadata, int quality,
                          const savetarget::FileIdentity &expected, QString *error,
-                         SaveNotes *saveNotes)
+                         SaveNotes *saveNotes, QByteArray *sha256)
 {
     const QByteArray format = fileformats::formatOf(fileName);
     QByteArray encoded;
@@ -72,7 +74,10 @@ Outcome writePictureFile(const QString &fileName, const QImage &picture,
     }
     notes.removeAll(QString());
     saveNotes->metadata = notes.join("; ");
-    return writeWholeFile(fileName, encoded, expected, error);
+    const Outcome outcomeOfWrite = writeWholeFile(fileName, encoded, expected, error);
+    if (outcomeOfWrite == Outcome::Done && sha256)
+        *sha256 = QCryptographicHash::hash(encoded, QCryptographicHash::Sha256);
+    return outcomeOfWrite;
 }
 
 } // namespace pictureio

@@ -19,6 +19,7 @@ struct PictureFile
     QImage picture;
     PhotoMetadata metadata;
     int quality = -1;
+    QByteArray sha256; // of the file's bytes as read
 };
 
 // What a save did to the picture besides writing it, for the status bar.
@@ -43,10 +44,11 @@ Outcome readPictureFile(const QString &fileName, PictureFile &file, QString *err
 // notes->metadata, and a flattening in notes->flattened; the pixels are written
 // all the same.
 // `expected` is what the name stood for when the save began (see writeWholeFile).
+// Once written, *sha256 (where given) is the SHA-256 of the file's bytes.
 Outcome writePictureFile(const QString &fileName, const QImage &picture,
                          const PhotoMetadata &metadata, int quality,
                          const savetarget::FileIdentity &expected, QString *error,
-                         SaveNotes *notes);
+                         SaveNotes *notes, QByteArray *sha256 = nullptr);
 
 } // namespace pictureio
 

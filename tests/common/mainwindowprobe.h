@@ -47,6 +47,8 @@ public:
     double koefp() const { return w.koefp; }
     QString r() const { return w.r; }
     QTabWidget *tabWidget() const { return w.tabWidget; }
+    DocumentHistory *history() const { return w.history; }
+    EditJournal &journal() const { return *w.journal; }
 
     // The parameter widgets by their member names.
     QAbstractSpinBox *spinBox(const QString &name) const

@@ -64,6 +64,7 @@ inline QString run(QProcess &copy, const QByteArray &kind, const QString &progra
         environment.insert("HOME", home);
         environment.insert("TMPDIR", home);
         environment.insert("XDG_CONFIG_HOME", home + "/.config");
+        environment.insert("XDG_DATA_HOME", home + "/.local/share");
         environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
     }
     copy.setProcessEnvironment(environment);
