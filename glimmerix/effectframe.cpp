@@ -21,6 +21,7 @@ bool EffectFrame::compute(const std::function<void()> &computation)
     if (running)
         return running->compute(computation);
     LongWork work(window, QCoreApplication::translate("MainWindow", "Applying effect..."));
+    ++computations;
     try {
         return work.run(computation);
     } catch (const std::bad_alloc &) {
@@ -86,6 +87,7 @@ bool EffectFrame::Command::compute(const std::function<void()> &computation)
     const int part = std::min(partsDone++, parts - 1);
     if (cancelled())
         return false;
+    ++frame.computations;
     try {
         return work->run(computation, double(part) / parts, double(part + 1) / parts);
     } catch (const std::bad_alloc &) {

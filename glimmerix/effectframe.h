@@ -58,12 +58,16 @@ public:
     // as a cancelled one does, and says why.
     void outOfMemory();
 
+    // How many computations have been started, for the tests.
+    int computationsStarted() const { return computations; }
+
 private:
     QWidget *window;
     EffectDocument &document;
     Command *running = nullptr; // the outermost command
     bool changedPicture = false;
     bool lackedMemory = false;
+    int computations = 0;
 };
 
 // One effect command, from its guard having passed to its end. `parts` is the

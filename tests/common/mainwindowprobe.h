@@ -36,6 +36,8 @@ public:
     PictureView *view() const { return w.labelIm; }
     MessageBar *reducedBar() const { return w.reducedBar; }
     DocumentHistory *documentHistory() const { return w.history; }
+    EffectPreview *preview() const { return w.preview; }
+    int computationsStarted() const { return w.effectFrame->computationsStarted(); }
     double gau() const { return w.gau; }
     double sha() const { return w.sha; }
     double rot() const { return w.rot; }
