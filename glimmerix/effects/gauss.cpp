@@ -12,6 +12,7 @@
 
 #include "gauss.h"
 
+#include "alpha.h"
 #include "channel.h"
 #include "parallel.h"
 #include "progress.h"
@@ -118,6 +119,41 @@ void scalarColumns(const Pass &p, int begin, int end)
             }
             out[i] = qRgb(truncLimited(red / sum), truncLimited(green / sum), truncLimited(blue / sum));
         }
+    }
+}
+
+// The alpha form (alpha.h): the same taps and sums of weights, the colours
+// weighted by alpha. Plain loops, used on pictures with transparency only.
+void alphaRows(const Pass &p, int begin, int end)
+{
+    const double *centre = p.window + p.halfWidth;
+    for (int i = begin; i < end; ++i) {
+        const QRgb *line = p.in->row(i);
+        QRgb *out = p.outRow(i);
+        for (int j = 0; j < p.length; ++j) {
+            AlphaSums sums;
+            for (int k = p.first[j]; k <= p.last[j]; ++k)
+                sums.add(line[j + k], centre[k]);
+            out[j] = alphaWord(sums, p.sums[j]);
+        }
+    }
+}
+
+void alphaColumns(const Pass &p, int begin, int end)
+{
+    const double *centre = p.window + p.halfWidth;
+    std::vector<AlphaSums> sums(size_t(p.lines));
+    for (int j = begin; j < end; ++j) {
+        // Tap after tap over the whole row, each pixel's sums in ascending tap order.
+        std::fill(sums.begin(), sums.end(), AlphaSums());
+        for (int k = p.first[j]; k <= p.last[j]; ++k) {
+            const QRgb *line = p.in->row(j + k);
+            for (int i = 0; i < p.lines; ++i)
+                sums[size_t(i)].add(line[i], centre[k]);
+        }
+        QRgb *out = p.outRow(j);
+        for (int i = 0; i < p.lines; ++i)
+            out[i] = alphaWord(sums[size_t(i)], p.sums[j]);
     }
 }
 
@@ -337,10 +373,11 @@ GLIMMERIX_ALWAYS_INLINE static void run(const Pass &p, int begin, int end, doubl
 
 namespace {
 
-// One pass into target, an RGB32 image of the source's size that owns its pixels,
-// for lines 0..lines-1 of length `length` (both within the image, neither 0).
+// One pass into target, an image of the source's size that owns its pixels (RGB32,
+// or ARGB32 for the alpha form), for lines 0..lines-1 of length `length` (both
+// within the image, neither 0).
 void passInto(const PixelRows &in, QImage &target, int lines, int length, int halfWidth,
-              const double *window, bool alongRows)
+              const double *window, bool alongRows, bool translucent)
 {
     // Taps k from first[j] to last[j] lie inside the line; sums[j] adds their
     // weights in ascending k, exactly as each output pixel does.
@@ -377,6 +414,13 @@ void passInto(const PixelRows &in, QImage &target, int lines, int length, int ha
     const int count = alongRows ? lines : length;
     const int grain = alongRows ? 8 : std::max(16, 2 * halfWidth);
     parallelFor(count, grain, [&](int begin, int end) {
+        if (translucent) {
+            if (alongRows)
+                alphaRows(pass, begin, end);
+            else
+                alphaColumns(pass, begin, end);
+            return;
+        }
         if (!finite) {
             if (alongRows)
                 scalarRows(pass, begin, end);
@@ -396,25 +440,28 @@ void passInto(const PixelRows &in, QImage &target, int lines, int length, int ha
 
 QImage gaussPass(const QImage &source, const QVector<double> &window, BlurAxis axis)
 {
-    const PixelRows in(source);
-    QImage target = newRgb32(in.width(), in.height());
+    const bool translucent = isTranslucent(source);
+    const PixelRows in(translucent ? straightArgb(source) : source);
+    QImage target = newImage32(in.width(), in.height(), resultFormat(translucent));
     if (target.isNull())
         return target;
     static const double identity = 1;
     const bool proper = window.size() % 2 == 1;
     const bool alongRows = axis == BlurAxis::Rows;
     passInto(in, target, alongRows ? in.height() : in.width(), alongRows ? in.width() : in.height(),
-             proper ? int(window.size() / 2) : 0, proper ? window.constData() : &identity, alongRows);
+             proper ? int(window.size() / 2) : 0, proper ? window.constData() : &identity, alongRows,
+             translucent);
     return target;
 }
 
 void wash(const QImage &source, QImage &target, int lines, int length, int halfWidth,
           const double *window, bool alongRows)
 {
-    const PixelRows in(source);
+    const bool translucent = isTranslucent(source);
+    const PixelRows in(translucent ? straightArgb(source) : source);
     const int width = in.width();
     const int height = in.height();
-    if (!fitTarget(target, width, height))
+    if (!fitTarget(target, width, height, resultFormat(translucent)))
         return;
 
     static const double identity = 1;
@@ -432,7 +479,7 @@ void wash(const QImage &source, QImage &target, int lines, int length, int halfW
     const bool everyPixel = lines == (alongRows ? height : width) && length == (alongRows ? width : height);
     if (!ownTarget(target, everyPixel))
         return;
-    passInto(in, target, lines, length, halfWidth, window, alongRows);
+    passInto(in, target, lines, length, halfWidth, window, alongRows, translucent);
 }
 
 QImage gaussBlur(const QImage &source, double sigma)
