@@ -323,10 +323,10 @@ void TestAlpha::noDarkFringe_data()
         // Gray world and the stretches change the colour itself and mix no pixels.
         if (name == "gray world" || name == "linear" || name == "channel")
             continue;
-        // The median and a zoom by 1.5 keep a hard edge.
+        // The median, the sharpening (which keeps the original's alpha) and a zoom
+        // by 1.5 keep a hard edge.
         QTest::newRow(effect.name) << effect.library
-                                   << (name == "resample" || name == "rotation" || name == "gauss"
-                                       || name == "sharpen");
+                                   << (name == "resample" || name == "rotation" || name == "gauss");
     }
     QTest::newRow("gauss sigma 5") << Effect([](const QImage &i) { return effects::gaussBlur(i, 5.0); }) << true;
     QTest::newRow("resample 37") << Effect([](const QImage &i) { return effects::resample(i, 37); }) << false;
