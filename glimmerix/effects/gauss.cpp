@@ -123,37 +123,94 @@ void scalarColumns(const Pass &p, int begin, int end)
 }
 
 // The alpha form (alpha.h): the same taps and sums of weights, the colours
-// weighted by alpha. Plain loops, used on pictures with transparency only.
+// weighted by alpha, on pictures with transparency only. A line is held as four
+// planes of doubles (alpha, red, green, blue) and the sums as four more; the taps
+// run in the outer loop and the positions in the inner one, so that each
+// position still adds its taps in ascending order, alpha * w first and then each
+// colour times it, as AlphaSums::add() does, while the compiler may handle several
+// positions at once.
+struct AlphaPlanes
+{
+    explicit AlphaPlanes(int length)
+        : values(size_t(length) * 4), sums(size_t(length) * 4), length(length)
+    {
+    }
+
+    std::vector<double> values; // alpha, red, green, blue planes of the line
+    std::vector<double> sums;
+    int length;
+
+    double *value(int plane) { return values.data() + size_t(plane) * length; }
+    double *sum(int plane) { return sums.data() + size_t(plane) * length; }
+
+    void load(const QRgb *line, int count)
+    {
+        double *a = value(0), *r = value(1), *g = value(2), *b = value(3);
+        for (int i = 0; i < count; ++i) {
+            a[i] = qAlpha(line[i]);
+            r[i] = qRed(line[i]);
+            g[i] = qGreen(line[i]);
+            b[i] = qBlue(line[i]);
+        }
+    }
+
+    void clear() { std::fill(sums.begin(), sums.end(), 0.0); }
+
+    // sums[j] += planes[j + offset] weighted by w, for j in begin..end-1.
+    void add(int begin, int end, int offset, double w)
+    {
+        double *sa = sum(0), *sr = sum(1), *sg = sum(2), *sb = sum(3);
+        const double *a = value(0) + offset, *r = value(1) + offset, *g = value(2) + offset,
+                     *b = value(3) + offset;
+        for (int j = begin; j < end; ++j) {
+            const double weighted = a[j] * w;
+            sa[j] += weighted;
+            sr[j] += r[j] * weighted;
+            sg[j] += g[j] * weighted;
+            sb[j] += b[j] * weighted;
+        }
+    }
+
+    QRgb word(int j, double weightSum)
+    {
+        AlphaSums s;
+        s.alpha = sum(0)[j];
+        s.red = sum(1)[j];
+        s.green = sum(2)[j];
+        s.blue = sum(3)[j];
+        return alphaWord(s, weightSum);
+    }
+};
+
 void alphaRows(const Pass &p, int begin, int end)
 {
     const double *centre = p.window + p.halfWidth;
+    AlphaPlanes planes(p.length);
     for (int i = begin; i < end; ++i) {
-        const QRgb *line = p.in->row(i);
+        planes.load(p.in->row(i), p.length);
+        planes.clear();
+        for (int k = -p.halfWidth; k <= p.halfWidth; ++k)
+            planes.add(std::max(0, -k), std::min(p.length, p.length - k), k, centre[k]);
         QRgb *out = p.outRow(i);
-        for (int j = 0; j < p.length; ++j) {
-            AlphaSums sums;
-            for (int k = p.first[j]; k <= p.last[j]; ++k)
-                sums.add(line[j + k], centre[k]);
-            out[j] = alphaWord(sums, p.sums[j]);
-        }
+        for (int j = 0; j < p.length; ++j)
+            out[j] = planes.word(j, p.sums[j]);
     }
 }
 
 void alphaColumns(const Pass &p, int begin, int end)
 {
     const double *centre = p.window + p.halfWidth;
-    std::vector<AlphaSums> sums(size_t(p.lines));
+    AlphaPlanes planes(p.lines);
     for (int j = begin; j < end; ++j) {
-        // Tap after tap over the whole row, each pixel's sums in ascending tap order.
-        std::fill(sums.begin(), sums.end(), AlphaSums());
+        // The rows of the taps inside the column, in ascending tap order.
+        planes.clear();
         for (int k = p.first[j]; k <= p.last[j]; ++k) {
-            const QRgb *line = p.in->row(j + k);
-            for (int i = 0; i < p.lines; ++i)
-                sums[size_t(i)].add(line[i], centre[k]);
+            planes.load(p.in->row(j + k), p.lines);
+            planes.add(0, p.lines, 0, centre[k]);
         }
         QRgb *out = p.outRow(j);
         for (int i = 0; i < p.lines; ++i)
-            out[i] = alphaWord(sums[size_t(i)], p.sums[j]);
+            out[i] = planes.word(i, p.sums[j]);
     }
 }
 

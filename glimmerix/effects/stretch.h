@@ -16,9 +16,9 @@ enum StretchChannel {
 // One linear contrast stretch: the lowest and highest occupied histogram bins
 // min and max of the measured quantity map onto 0..255 through
 // (value - min) * (255.0 / (max - min)), limited to 0..255 and truncated; channels
-// not selected keep their values. Reads the source as pixel() does. A picture with transparency takes the alpha form (alpha.h) and gives ARGB32.
-// Otherwise: RGB32
-// (alpha 255); a null image for an empty source. Both passes run in parallel (the
+// not selected keep their values. Reads the source as pixel() does. Result: RGB32
+// (alpha 255); a picture with transparency takes the alpha form (alpha.h) and gives
+// ARGB32; a null image for an empty source. Both passes run in parallel (the
 // histogram's counts are integers, added up band by band).
 QImage stretch(const QImage &source, StretchChannel channel);
 
