@@ -175,7 +175,10 @@ private slots:
         const QImage result = expected(opened);
         QVERIFY(!result.isNull());
         COMPARE_IMAGES(working(), result);
-        QCOMPARE(working().format(), command == "harshnes" ? opened.format() : QImage::Format_RGB32);
+        // A picture with transparency keeps it, in ARGB32; an opaque one comes out as
+        // it always did (RGB32; the sharpening keeps the original's format).
+        QCOMPARE(working().format(), file == "translucent" ? QImage::Format_ARGB32
+                                     : command == "harshnes" ? opened.format() : QImage::Format_RGB32);
         checkDisplayShowsWorkingImage();
         QVERIFY(probe->isModified());
         QCOMPARE(probe->status(), status);
