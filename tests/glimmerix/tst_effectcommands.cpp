@@ -85,10 +85,14 @@ private:
             triggerMenu(menuEntries[command]);
     }
 
+    // Compared in the format the display holds: a pixmap keeps a picture with
+    // transparency premultiplied.
     void checkDisplayShowsWorkingImage()
     {
-        COMPARE_IMAGES(probe->image()->toImage(), working());
-        COMPARE_IMAGES(probe->labelIm()->pixmap().toImage(), working());
+        const QImage shown = probe->image()->toImage();
+        COMPARE_IMAGES(shown, working().convertToFormat(shown.format()));
+        const QImage label = probe->labelIm()->pixmap().toImage();
+        COMPARE_IMAGES(label, working().convertToFormat(label.format()));
     }
 
 private slots:
