@@ -8,7 +8,9 @@
 # zoom2 200). Everything else is the median of repeated runs. Then every effect
 # runs through the editor window's own slot (glimmerix_window_bench): at 768x576,
 # each run beside a run of the library's call in the same process, and on a 24 and
-# a 268 megapixel picture. The whole run takes about 6 minutes on two quiet cores.
+# a 268 megapixel picture. Last, every effect at 6000x4000 on the opaque picture
+# and on the same picture with transparency (glimmerix_bench --alpha_md). The whole
+# run takes about 9 minutes on two quiet cores.
 #
 # Options are passed to the effect benchmark: --quick (one short repetition each),
 # --no_large (768x576 only; with either, the window's path runs at 24 megapixels
@@ -27,7 +29,8 @@ cmake --build "$build_dir" --target glimmerix_bench glimmerix_window_bench glimm
 table=$(mktemp)
 window_table=$(mktemp)
 journal_table=$(mktemp)
-trap 'rm -f "$table" "$window_table" "$journal_table"' EXIT
+alpha_table=$(mktemp)
+trap 'rm -f "$table" "$window_table" "$journal_table" "$alpha_table"' EXIT
 export QT_QPA_PLATFORM=offscreen
 load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
 started=$(date +%s)
@@ -38,6 +41,10 @@ window_options=(--runs=3 --huge)
 case " $* " in *" --quick "*|*" --no_large "*) window_options=(--runs=2) ;; esac
 "$build_dir/bench/glimmerix_window_bench" --results_md="$window_table" "${window_options[@]}"
 "$build_dir/bench/glimmerix_journal_bench" --results_md="$journal_table"
+# The cost of transparency at 6000x4000 (median of 5 runs each; one with --quick).
+alpha_options=()
+case " $* " in *" --quick "*) alpha_options=(--quick) ;; esac
+"$build_dir/bench/glimmerix_bench" --alpha_md="$alpha_table" "${alpha_options[@]}"
 load_after=$(cut -d ' ' -f 1-3 /proc/loadavg)
 minutes=$(( ($(date +%s) - started + 59) / 60 ))
 
@@ -87,6 +94,17 @@ opencv=$(pkg-config --modversion opencv4 2>/dev/null || echo "not installed")
   echo "fsync, renamed). The journal holds no pixels: the picture's size does not enter."
   echo
   cat "$journal_table"
+  echo
+  echo "## Transparency"
+  echo
+  echo "What a picture with transparency costs (glimmerix_bench --alpha_md=FILE, run by"
+  echo "./bench.sh): every effect at 6000x4000 on all threads, as the editor runs it, on the"
+  echo "picture of the table above (RGB32), on the same picture in ARGB32 with every pixel"
+  echo "opaque (which costs the scan that finds no transparency), and on it with transparency"
+  echo "(a fully transparent frame, a soft translucent edge, an opaque middle), which takes the"
+  echo "effects' alpha forms. Median of 5 runs, after one untimed run of each."
+  echo
+  cat "$alpha_table"
   if [ -f bench/NOTES.md ]; then
     echo
     cat bench/NOTES.md

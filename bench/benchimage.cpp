@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -75,6 +77,24 @@ QImage benchPicture(int width, int height)
                 b += int((n >> 8) & 15) - 7.5;
             }
             row[x] = qRgb(clamp255(r), clamp255(g), clamp255(b));
+        }
+    }
+    return image;
+}
+
+QImage translucentBenchPicture(int width, int height)
+{
+    QImage image = benchPicture(width, height).convertToFormat(QImage::Format_ARGB32);
+    const int frameX = width / 5, frameY = height / 5;
+    const int soft = std::max(1, std::min(width, height) / 20);
+    for (int y = 0; y < height; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const int dy = std::min(y - frameY, height - 1 - frameY - y);
+        for (int x = 0; x < width; ++x) {
+            // Distance inside the frame's inner edge; alpha rises over `soft` pixels.
+            const int d = std::min(dy, std::min(x - frameX, width - 1 - frameX - x));
+            const int alpha = d < 0 ? 0 : d >= soft ? 255 : (d * 255) / soft;
+            line[x] = (line[x] & 0x00ffffffu) | (QRgb(alpha) << 24);
         }
     }
     return image;

@@ -8,4 +8,9 @@
 // RGB32, the format the working image has after any effect.
 QImage benchPicture(int width, int height);
 
+// The same picture with transparency, as an icon or a cut-out has it: ARGB32, a
+// fully transparent frame around the picture (a fifth of each side, hiding the
+// picture's colours), a soft edge of translucent pixels, and an opaque middle.
+QImage translucentBenchPicture(int width, int height);
+
 #endif

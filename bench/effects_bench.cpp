@@ -11,6 +11,10 @@
 //   --results_md=FILE   write the markdown results
 //   --quick             fewer repetitions (a smoke run)
 //   --no_large          only 768x576
+//   --alpha_md=FILE     instead of all that: the cost of transparency at 6000x4000,
+//                       each effect on the opaque picture (RGB32, and ARGB32 with
+//                       every pixel opaque) and on the same picture with
+//                       transparency, all threads; written as markdown to FILE
 
 #include "benchimage.h"
 #include "gauss.h"
@@ -37,6 +41,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -473,17 +478,71 @@ std::string markdown(const std::vector<Effect> &effects, bool large, const std::
     return md;
 }
 
+// The median of `runs` timed runs of effect on source, in milliseconds.
+double medianMs(const ImageEffect &effect, const QImage &source, int runs)
+{
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        QImage result = effect(source);
+        benchmark::DoNotOptimize(result.constBits());
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The cost of transparency: every effect at 6000x4000 on all threads, on the opaque
+// picture and on the same picture with transparency.
+int alphaCost(const std::vector<Effect> &effects, const std::string &file, bool quick)
+{
+    const Size size = sizes[1];
+    const QImage &opaque = picture(1);
+    const QImage opaqueArgb = opaque.convertToFormat(QImage::Format_ARGB32);
+    const QImage translucent = translucentBenchPicture(size.width, size.height);
+    const int runs = quick ? 1 : 5;
+    effects::setThreadCount(0);
+    std::string md = "| effect | opaque RGB32 ms | opaque ARGB32 ms | translucent ARGB32 ms | translucent / opaque |\n"
+                     "|---|---|---|---|---|\n";
+    for (const Effect &e : effects) {
+        // One untimed run each first, so that every form starts with its buffers warm.
+        e.ours(opaque);
+        const double rgb = medianMs(e.ours, opaque, runs);
+        e.ours(opaqueArgb);
+        const double argb = medianMs(e.ours, opaqueArgb, runs);
+        e.ours(translucent);
+        const double alpha = medianMs(e.ours, translucent, runs);
+        md += "| " + e.name + " | " + formatMs(rgb) + " | " + formatMs(argb) + " | " + formatMs(alpha) + " | " +
+              formatRatio(alpha, rgb) + " |\n";
+        std::printf("%-12s opaque %9s ms, opaque ARGB32 %9s ms, translucent %9s ms (x%s)\n", e.name.c_str(),
+                    formatMs(rgb).c_str(), formatMs(argb).c_str(), formatMs(alpha).c_str(),
+                    formatRatio(alpha, rgb).c_str());
+        std::fflush(stdout);
+    }
+    std::FILE *out = std::fopen(file.c_str(), "w");
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return 1;
+    }
+    std::fputs(md.c_str(), out);
+    std::fclose(out);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     std::string resultsFile;
+    std::string alphaFile;
     bool quick = false;
     bool large = true;
     std::vector<char *> rest;
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && std::strncmp(argv[i], "--results_md=", 13) == 0)
             resultsFile = argv[i] + 13;
+        else if (i > 0 && std::strncmp(argv[i], "--alpha_md=", 11) == 0)
+            alphaFile = argv[i] + 11;
         else if (i > 0 && std::strcmp(argv[i], "--quick") == 0)
             quick = true;
         else if (i > 0 && std::strcmp(argv[i], "--no_large") == 0)
@@ -495,6 +554,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&restCount, rest.data());
 
     const std::vector<Effect> effects = effectList();
+    if (!alphaFile.empty())
+        return alphaCost(effects, alphaFile, quick);
     std::string identity;
     checkIdentical(effects, identity);
     std::fputs(identity.c_str(), stdout);

@@ -3,6 +3,7 @@
 
 #include "mainwindow.h"
 
+#include "alpha.h"
 #include "effecthistory.h"
 #include "fileformats.h"
 #include "longwork.h"
@@ -317,7 +318,10 @@ bool MainWindow::saveImAsProposing(const QString &proposal)
 bool MainWindow::saveDocumentTo(const QString &fileName, int quality, const QString &saved,
                                 const QString &notSaved)
 {
-    QImage picture = image->toImage();
+    // The display holds a picture with transparency premultiplied, which would
+    // round the colours of its translucent pixels: such a picture is written
+    // from the working image itself.
+    QImage picture = effects::isTranslucent(*curImage) ? *curImage : image->toImage();
     keepColorSpace(picture);
     // A name that is a link is resolved once, now: the file it leads to is the
     // one written, and only while the name stands for what it does now.

@@ -12,6 +12,7 @@
 
 #include "gauss.h"
 
+#include "alpha.h"
 #include "channel.h"
 #include "parallel.h"
 #include "progress.h"
@@ -118,6 +119,98 @@ void scalarColumns(const Pass &p, int begin, int end)
             }
             out[i] = qRgb(truncLimited(red / sum), truncLimited(green / sum), truncLimited(blue / sum));
         }
+    }
+}
+
+// The alpha form (alpha.h): the same taps and sums of weights, the colours
+// weighted by alpha, on pictures with transparency only. A line is held as four
+// planes of doubles (alpha, red, green, blue) and the sums as four more; the taps
+// run in the outer loop and the positions in the inner one, so that each
+// position still adds its taps in ascending order, alpha * w first and then each
+// colour times it, as AlphaSums::add() does, while the compiler may handle several
+// positions at once.
+struct AlphaPlanes
+{
+    explicit AlphaPlanes(int length)
+        : values(size_t(length) * 4), sums(size_t(length) * 4), length(length)
+    {
+    }
+
+    std::vector<double> values; // alpha, red, green, blue planes of the line
+    std::vector<double> sums;
+    int length;
+
+    double *value(int plane) { return values.data() + size_t(plane) * length; }
+    double *sum(int plane) { return sums.data() + size_t(plane) * length; }
+
+    void load(const QRgb *line, int count)
+    {
+        double *a = value(0), *r = value(1), *g = value(2), *b = value(3);
+        for (int i = 0; i < count; ++i) {
+            a[i] = qAlpha(line[i]);
+            r[i] = qRed(line[i]);
+            g[i] = qGreen(line[i]);
+            b[i] = qBlue(line[i]);
+        }
+    }
+
+    void clear() { std::fill(sums.begin(), sums.end(), 0.0); }
+
+    // sums[j] += planes[j + offset] weighted by w, for j in begin..end-1.
+    void add(int begin, int end, int offset, double w)
+    {
+        double *sa = sum(0), *sr = sum(1), *sg = sum(2), *sb = sum(3);
+        const double *a = value(0) + offset, *r = value(1) + offset, *g = value(2) + offset,
+                     *b = value(3) + offset;
+        for (int j = begin; j < end; ++j) {
+            const double weighted = a[j] * w;
+            sa[j] += weighted;
+            sr[j] += r[j] * weighted;
+            sg[j] += g[j] * weighted;
+            sb[j] += b[j] * weighted;
+        }
+    }
+
+    QRgb word(int j, double weightSum)
+    {
+        AlphaSums s;
+        s.alpha = sum(0)[j];
+        s.red = sum(1)[j];
+        s.green = sum(2)[j];
+        s.blue = sum(3)[j];
+        return alphaWord(s, weightSum);
+    }
+};
+
+void alphaRows(const Pass &p, int begin, int end)
+{
+    const double *centre = p.window + p.halfWidth;
+    AlphaPlanes planes(p.length);
+    for (int i = begin; i < end; ++i) {
+        planes.load(p.in->row(i), p.length);
+        planes.clear();
+        for (int k = -p.halfWidth; k <= p.halfWidth; ++k)
+            planes.add(std::max(0, -k), std::min(p.length, p.length - k), k, centre[k]);
+        QRgb *out = p.outRow(i);
+        for (int j = 0; j < p.length; ++j)
+            out[j] = planes.word(j, p.sums[j]);
+    }
+}
+
+void alphaColumns(const Pass &p, int begin, int end)
+{
+    const double *centre = p.window + p.halfWidth;
+    AlphaPlanes planes(p.lines);
+    for (int j = begin; j < end; ++j) {
+        // The rows of the taps inside the column, in ascending tap order.
+        planes.clear();
+        for (int k = p.first[j]; k <= p.last[j]; ++k) {
+            planes.load(p.in->row(j + k), p.lines);
+            planes.add(0, p.lines, 0, centre[k]);
+        }
+        QRgb *out = p.outRow(j);
+        for (int i = 0; i < p.lines; ++i)
+            out[i] = planes.word(i, p.sums[j]);
     }
 }
 
@@ -337,10 +430,11 @@ GLIMMERIX_ALWAYS_INLINE static void run(const Pass &p, int begin, int end, doubl
 
 namespace {
 
-// One pass into target, an RGB32 image of the source's size that owns its pixels,
-// for lines 0..lines-1 of length `length` (both within the image, neither 0).
+// One pass into target, an image of the source's size that owns its pixels (RGB32,
+// or ARGB32 for the alpha form), for lines 0..lines-1 of length `length` (both
+// within the image, neither 0).
 void passInto(const PixelRows &in, QImage &target, int lines, int length, int halfWidth,
-              const double *window, bool alongRows)
+              const double *window, bool alongRows, bool translucent)
 {
     // Taps k from first[j] to last[j] lie inside the line; sums[j] adds their
     // weights in ascending k, exactly as each output pixel does.
@@ -377,6 +471,13 @@ void passInto(const PixelRows &in, QImage &target, int lines, int length, int ha
     const int count = alongRows ? lines : length;
     const int grain = alongRows ? 8 : std::max(16, 2 * halfWidth);
     parallelFor(count, grain, [&](int begin, int end) {
+        if (translucent) {
+            if (alongRows)
+                alphaRows(pass, begin, end);
+            else
+                alphaColumns(pass, begin, end);
+            return;
+        }
         if (!finite) {
             if (alongRows)
                 scalarRows(pass, begin, end);
@@ -396,25 +497,28 @@ void passInto(const PixelRows &in, QImage &target, int lines, int length, int ha
 
 QImage gaussPass(const QImage &source, const QVector<double> &window, BlurAxis axis)
 {
-    const PixelRows in(source);
-    QImage target = newRgb32(in.width(), in.height());
+    const bool translucent = isTranslucent(source);
+    const PixelRows in(translucent ? straightArgb(source) : source);
+    QImage target = newImage32(in.width(), in.height(), resultFormat(translucent));
     if (target.isNull())
         return target;
     static const double identity = 1;
     const bool proper = window.size() % 2 == 1;
     const bool alongRows = axis == BlurAxis::Rows;
     passInto(in, target, alongRows ? in.height() : in.width(), alongRows ? in.width() : in.height(),
-             proper ? int(window.size() / 2) : 0, proper ? window.constData() : &identity, alongRows);
+             proper ? int(window.size() / 2) : 0, proper ? window.constData() : &identity, alongRows,
+             translucent);
     return target;
 }
 
 void wash(const QImage &source, QImage &target, int lines, int length, int halfWidth,
           const double *window, bool alongRows)
 {
-    const PixelRows in(source);
+    const bool translucent = isTranslucent(source);
+    const PixelRows in(translucent ? straightArgb(source) : source);
     const int width = in.width();
     const int height = in.height();
-    if (!fitTarget(target, width, height))
+    if (!fitTarget(target, width, height, resultFormat(translucent)))
         return;
 
     static const double identity = 1;
@@ -432,7 +536,7 @@ void wash(const QImage &source, QImage &target, int lines, int length, int halfW
     const bool everyPixel = lines == (alongRows ? height : width) && length == (alongRows ? width : height);
     if (!ownTarget(target, everyPixel))
         return;
-    passInto(in, target, lines, length, halfWidth, window, alongRows);
+    passInto(in, target, lines, length, halfWidth, window, alongRows, translucent);
 }
 
 QImage gaussBlur(const QImage &source, double sigma)

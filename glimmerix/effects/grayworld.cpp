@@ -10,12 +10,14 @@
 
 #include "grayworld.h"
 
+#include "alpha.h"
 #include "channel.h"
 #include "parallel.h"
 #include "progress.h"
 #include "pixelrows.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace effects {
@@ -58,19 +60,54 @@ struct ChannelSums
     return {red, green, blue};
 }
 
+// The alpha form's input: the picture in straight ARGB32 with every fully
+// transparent pixel made the word 0, which adds value / count = +0 to each sum and
+// so leaves the sums exactly those over the other pixels. `visible` counts those.
+QImage maskedTransparent(const QImage &source, qint64 &visible)
+{
+    const PixelRows in(straightArgb(source));
+    QImage masked = newImage32(in.width(), in.height(), QImage::Format_ARGB32);
+    visible = 0;
+    if (masked.isNull())
+        return masked;
+    std::mutex merging;
+    const UnreportedPass masking;
+    parallelFor(in.height(), 32, [&](int begin, int end) {
+        qint64 local = 0;
+        for (int y = begin; y < end; ++y) {
+            const QRgb *line = in.row(y);
+            QRgb *out = writableRow(masked, y);
+            for (int x = 0; x < in.width(); ++x) {
+                const bool shows = qAlpha(line[x]) != 0;
+                out[x] = shows ? line[x] : 0;
+                local += shows;
+            }
+        }
+        const std::lock_guard<std::mutex> lock(merging);
+        visible += local;
+    });
+    return masked;
+}
+
 } // namespace
 
 QImage grayWorld(const QImage &source)
 {
-    const PixelRows in(source);
+    // The alpha form counts and sums the pixels that are not fully transparent.
+    const bool translucent = isTranslucent(source);
+    qint64 visible = 0;
+    const QImage masked = translucent ? maskedTransparent(source, visible) : QImage();
+    if (translucent && (masked.isNull() || visible == 0))
+        return masked; // nothing shows: every pixel stays the word 0
+    const PixelRows in(translucent ? masked : source);
     const int width = in.width();
     const int height = in.height();
-    QImage out = newRgb32(width, height);
+    QImage out = newImage32(width, height, resultFormat(translucent));
     if (out.isNull())
         return out;
 
     // The pixel count as a double (formed in 64 bits, so that it cannot overflow).
-    const double count = static_cast<double>(static_cast<qint64>(width) * height);
+    const double count = static_cast<double>(translucent ? visible : static_cast<qint64>(width) * height);
     // value / count for every channel value: the very quotient each term adds.
     double quotient[256];
     for (int v = 0; v < 256; ++v)
@@ -128,6 +165,15 @@ QImage grayWorld(const QImage &source)
         for (int y = begin; y < end; ++y) {
             const QRgb *line = in.row(y);
             QRgb *row = reinterpret_cast<QRgb *>(target + y * targetStride);
+            if (translucent) {
+                // Alpha kept; a transparent pixel, the word 0, gives 0 again.
+                for (int x = 0; x < width; ++x) {
+                    const QRgb p = line[x];
+                    row[x] = (p & 0xff000000u) | (QRgb(red[qRed(p)]) << 16) | (QRgb(green[qGreen(p)]) << 8)
+                        | QRgb(blue[qBlue(p)]);
+                }
+                continue;
+            }
             for (int x = 0; x < width; ++x) {
                 const QRgb p = line[x];
                 row[x] = 0xff000000u | (QRgb(red[qRed(p)]) << 16) | (QRgb(green[qGreen(p)]) << 8)

@@ -10,6 +10,7 @@
 
 #include "median.h"
 
+#include "alpha.h"
 #include "brightness.h"
 #include "parallel.h"
 #include "progress.h"
@@ -47,6 +48,9 @@ struct Source {
     int height = 0;
     std::vector<const QRgb *> inRows;
     std::vector<QRgb *> outRows;
+    // Or'ed into every word written: alpha 255 in the opaque form, nothing in the
+    // alpha form, which copies whole words.
+    QRgb opaque = 0xff000000u;
     // levelOf() of every pixel, row by row; each row has maxLanes bytes of
     // slack so that a full vector can be loaded at any interior column.
     int stride = 0;
@@ -83,7 +87,7 @@ void sortRows(const Source &source, int size, int begin, int end)
                 std::swap(origin[n], origin[k]);
             }
             const int chosen = origin[middle];
-            source.outRows[y][x] = source.inRows[y + chosen % size - ost][x + chosen / size - ost] | 0xff000000u;
+            source.outRows[y][x] = source.inRows[y + chosen % size - ost][x + chosen / size - ost] | source.opaque;
         }
     }
 }
@@ -140,15 +144,23 @@ template <class V> GLIMMERIX_ALWAYS_INLINE static void run(const QRgb *line, int
 }
 };
 
-void fillLevels(Source &source)
+void fillLevels(Source &source, bool translucent)
 {
     source.stride = source.width + maxLanes;
     source.levels.assign(static_cast<size_t>(source.height) * source.stride, 0);
     const UnreportedPass levels;
     parallelFor(source.height, 16, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y)
-            simd::run<LevelRow>(source.inRows[y], source.width,
-                                source.levels.data() + static_cast<size_t>(y) * source.stride);
+        for (int y = begin; y < end; ++y) {
+            int8_t *target = source.levels.data() + static_cast<size_t>(y) * source.stride;
+            if (!translucent) {
+                simd::run<LevelRow>(source.inRows[y], source.width, target);
+                continue;
+            }
+            // The alpha form ranks by the brightness of the premultiplied colour.
+            const QRgb *line = source.inRows[y];
+            for (int x = 0; x < source.width; ++x)
+                target[x] = static_cast<int8_t>(premultipliedBrightness(line[x]) - 128);
+        }
     });
 }
 
@@ -212,7 +224,7 @@ GLIMMERIX_ALWAYS_INLINE void selectRows(const Source &source, int begin, int end
             for (int j = 0; j < count; ++j) {
                 const int dx = chosen[j] / Size - ost;
                 const int dy = chosen[j] % Size - ost;
-                target[x0 + j] = source.inRows[y + dy][x0 + j + dx] | 0xff000000u;
+                target[x0 + j] = source.inRows[y + dy][x0 + j + dx] | source.opaque;
             }
         }
     }
@@ -253,11 +265,13 @@ void filterRows(const Source &source, int size, int begin, int end)
 
 QImage median(const QImage &image, int requestedSize)
 {
-    const PixelRows in(image);
+    const bool translucent = isTranslucent(image);
+    const PixelRows in(translucent ? straightArgb(image) : image);
     Source source;
     source.width = in.width();
     source.height = in.height();
-    QImage out = newRgb32(source.width, source.height);
+    source.opaque = translucent ? 0u : 0xff000000u;
+    QImage out = newImage32(source.width, source.height, resultFormat(translucent));
     if (out.isNull())
         return out;
     source.inRows.resize(source.height);
@@ -271,7 +285,7 @@ QImage median(const QImage &image, int requestedSize)
     const bool filters = size >= 3 && size <= source.width && size <= source.height;
     const int ost = filters ? (size - 1) / 2 : 0;
     if (filters)
-        fillLevels(source);
+        fillLevels(source, translucent);
 
     parallelFor(source.height, 8, [&](int begin, int end) {
         // The border strip (or the whole of an image smaller than the window)
@@ -283,9 +297,9 @@ QImage median(const QImage &image, int requestedSize)
             const int gapBegin = inside ? ost : source.width;
             const int gapEnd = inside ? source.width - ost : source.width;
             for (int x = 0; x < gapBegin; ++x)
-                target[x] = line[x] | 0xff000000u;
+                target[x] = line[x] | source.opaque;
             for (int x = gapEnd; x < source.width; ++x)
-                target[x] = line[x] | 0xff000000u;
+                target[x] = line[x] | source.opaque;
         }
         if (filters)
             filterRows(source, size, begin, end);

@@ -6,6 +6,7 @@
 
 #include "resample.h"
 
+#include "alpha.h"
 #include "fourneighbourrows.h"
 #include "parallel.h"
 #include "pixelrows.h"
@@ -92,16 +93,28 @@ QImage resample(const QImage &source, int percent)
 {
     if (!resampleAllowed(source.size(), percent))
         return QImage();
-    const PixelRows rows(source);
+    const bool translucent = isTranslucent(source);
+    const PixelRows rows(translucent ? straightArgb(source) : source);
     if (rows.width() != source.width() || rows.height() != source.height())
         return QImage(); // the source could not be read
     const QSize size = resampledSize(source.size(), percent);
-    QImage result = newRgb32(size.width(), size.height());
+    QImage result = newImage32(size.width(), size.height(), resultFormat(translucent));
     if (result.isNull())
         return result;
 
-    const SeparableColumns columns(axisSamples(source.width(), size.width()));
     const std::vector<AxisNeighbours> rowSamples = axisSamples(source.height(), size.height());
+    if (translucent) {
+        // The alpha form: the same neighbours and fractions.
+        const std::vector<AxisNeighbours> columns = axisSamples(source.width(), size.width());
+        uchar *bits = result.bits();
+        const qsizetype stride = result.bytesPerLine();
+        parallelFor(size.height(), 16, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                blendAlphaRow(rows, columns, rowSamples[size_t(i)], reinterpret_cast<QRgb *>(bits + i * stride));
+        });
+        return result;
+    }
+    const SeparableColumns columns(axisSamples(source.width(), size.width()));
 
     // Rows in parallel: every output pixel is computed alone, in the same way. The
     // fractions lie in [0, 1] up to rounding, so every channel's sum stays within

@@ -26,7 +26,8 @@ bool resampleAllowed(QSize source, int percent);
 // Resamples the whole picture to resampledSize(source, percent) with four-neighbour
 // interpolation whose neighbours are clamped into the source (never black of its
 // own): destination (j, i) samples (j / tw, i / th) with tw = (nw-1)/(W-1),
-// th = (nh-1)/(H-1). Result: RGB32, or a null image when the size is not allowed
+// th = (nh-1)/(H-1). Result: RGB32 (ARGB32 for a picture with transparency, the
+// alpha form of alpha.h), or a null image when the size is not allowed
 // or cannot be allocated. A source one pixel wide (high) is sampled at its only
 // column (row); a result one pixel wide (high) samples source column (row) 0.
 QImage resample(const QImage &source, int percent);

@@ -8,6 +8,7 @@
 
 #include "rotate.h"
 
+#include "alpha.h"
 #include "fourneighbour.h"
 #include "fourneighbourrows.h"
 #include "parallel.h"
@@ -20,10 +21,11 @@ namespace effects {
 
 QImage rotateAboutCentre(const QImage &source, double requestedDegrees, double appliedDegrees)
 {
-    const PixelRows rows(source);
+    const bool translucent = isTranslucent(source);
+    const PixelRows rows(translucent ? straightArgb(source) : source);
     const int width = rows.width();
     const int height = rows.height();
-    QImage result = newRgb32(width, height);
+    QImage result = newImage32(width, height, resultFormat(translucent));
     if (result.isNull())
         return result;
 
@@ -60,10 +62,19 @@ QImage rotateAboutCentre(const QImage &source, double requestedDegrees, double a
                 xtemp[size_t(i)] = dxCos[size_t(i)] - dySin + crotx;
                 ytemp[size_t(i)] = crotyMinusDxSin[size_t(i)] - dyCos;
             }
-            sampleRow(rows, xtemp.data(), ytemp.data(), width, reinterpret_cast<QRgb *>(bits + j * stride));
+            QRgb *out = reinterpret_cast<QRgb *>(bits + j * stride);
+            if (!translucent) {
+                sampleRow(rows, xtemp.data(), ytemp.data(), width, out);
+                continue;
+            }
+            // The alpha form: the same positions, the uncovered canvas transparent.
+            const auto at = [&](int x, int y) { return rows.at(x, y); };
+            for (int i = 0; i < width; ++i)
+                out[i] = fourNeighbourAlphaSampleOf(at, width, height, xtemp[size_t(i)], ytemp[size_t(i)]);
         }
     });
-    writableRow(result, croty)[crotx] = 0xff000000u | rows.at(crotx, croty);
+    QRgb &centre = writableRow(result, croty)[crotx];
+    centre = translucent ? visibleOrZero(rows.at(crotx, croty)) : 0xff000000u | rows.at(crotx, croty);
     return result;
 }
 

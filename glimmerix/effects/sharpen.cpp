@@ -9,6 +9,7 @@
 
 #include "sharpen.h"
 
+#include "alpha.h"
 #include "channel.h"
 #include "parallel.h"
 #include "pixelrows.h"
@@ -37,6 +38,17 @@ inline QRgb sharpenedWord(QRgb o, QRgb b, double strength)
 {
     return qRgb(sharpened(qRed(o), qRed(b), strength), sharpened(qGreen(o), qGreen(b), strength),
                 sharpened(qBlue(o), qBlue(b), strength));
+}
+
+// The alpha form of one pixel, straight colours: the original's alpha is kept, a
+// transparent original pixel stays the word 0, and a blurred pixel that is
+// transparent (or missing) is taken as the original one.
+inline QRgb sharpenedAlphaWord(QRgb o, const QRgb *b, double strength)
+{
+    if (qAlpha(o) == 0)
+        return 0;
+    const QRgb blur = b && qAlpha(*b) != 0 ? *b : o;
+    return (sharpenedWord(o, blur, strength) & 0x00ffffffu) | (o & 0xff000000u);
 }
 
 } // namespace
@@ -102,8 +114,39 @@ GLIMMERIX_ALWAYS_INLINE static void run(const QRgb *unsharp, const QRgb *blur, Q
 
 } // namespace
 
+namespace {
+
+// The alpha form of the whole picture, into a new ARGB32 image.
+QImage sharpenTranslucent(const QImage &original, const QImage &blurred, double strength)
+{
+    const PixelRows o(straightArgb(original));
+    const PixelRows b(blurred.isNull() ? blurred : straightArgb(blurred));
+    const int width = o.width();
+    const int height = o.height();
+    QImage out = newImage32(width, height, QImage::Format_ARGB32);
+    if (out.isNull())
+        return out;
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    parallelFor(height, 16, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const QRgb *unsharp = o.row(y);
+            const QRgb *blur = y < b.height() ? b.row(y) : nullptr;
+            const int both = blur ? std::min(width, b.width()) : 0;
+            QRgb *target = reinterpret_cast<QRgb *>(bits + y * stride);
+            for (int x = 0; x < width; ++x)
+                target[x] = sharpenedAlphaWord(unsharp[x], x < both ? blur + x : nullptr, strength);
+        }
+    });
+    return out;
+}
+
+} // namespace
+
 QImage sharpen(const QImage &original, const QImage &blurred, double strength)
 {
+    if (isTranslucent(original))
+        return sharpenTranslucent(original, blurred, strength);
     const PixelRows o(original);
     const PixelRows b(blurred);
     const int width = o.width();

@@ -9,6 +9,7 @@
 
 #include "stretch.h"
 
+#include "alpha.h"
 #include "brightness.h"
 #include "channel.h"
 #include "parallel.h"
@@ -66,8 +67,26 @@ void countChannel(const QRgb *line, int width, int shift, int *local)
         ++local[(line[x] >> shift) & 255];
 }
 
-// The stretch of `in` into target, an RGB32 image of its size that owns its pixels.
-void stretchInto(const PixelRows &in, QImage &target, int channels)
+// The histogram of the alpha form: the pixels that are not fully transparent.
+void countVisible(const QRgb *line, int width, int channels, int shift, int *local)
+{
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = line[x];
+        if (qAlpha(p) != 0)
+            ++local[channels == StretchBrightness ? brightness(p) : int((p >> shift) & 255)];
+    }
+}
+
+// The alpha form's word: a fully transparent pixel is the word 0, any other keeps
+// its alpha.
+inline QRgb visibleWord(QRgb source, QRgb colours)
+{
+    return qAlpha(source) == 0 ? 0 : (source & 0xff000000u) | (colours & 0x00ffffffu);
+}
+
+// The stretch of `in` into target, an image of its size that owns its pixels:
+// RGB32, or for the alpha form (translucent, `in` straight ARGB32) ARGB32.
+void stretchInto(const PixelRows &in, QImage &target, int channels, bool translucent)
 {
     const int width = in.width();
     const int height = in.height();
@@ -80,8 +99,12 @@ void stretchInto(const PixelRows &in, QImage &target, int channels)
             for (int y = begin; y < end; ++y) {
                 const QRgb *line = in.row(y);
                 QRgb *out = outRow(y);
-                for (int x = 0; x < width; ++x)
-                    out[x] = line[x] | 0xff000000u;
+                if (translucent)
+                    for (int x = 0; x < width; ++x)
+                        out[x] = visibleWord(line[x], line[x]);
+                else
+                    for (int x = 0; x < width; ++x)
+                        out[x] = line[x] | 0xff000000u;
             }
         });
         return;
@@ -97,7 +120,9 @@ void stretchInto(const PixelRows &in, QImage &target, int channels)
     parallelFor(height, 32, [&](int begin, int end) {
         int local[4 * 256] = {};
         for (int y = begin; y < end; ++y) {
-            if (channels == StretchBrightness)
+            if (translucent)
+                countVisible(in.row(y), width, channels, shift, local);
+            else if (channels == StretchBrightness)
                 simd::run<CountBrightness>(in.row(y), width, local);
             else
                 countChannel(in.row(y), width, shift, local);
@@ -123,7 +148,16 @@ void stretchInto(const PixelRows &in, QImage &target, int channels)
         for (int y = begin; y < end; ++y) {
             const QRgb *line = in.row(y);
             QRgb *out = outRow(y);
-            if (channels == StretchBrightness) {
+            if (translucent) {
+                const QRgb keep = channels == StretchBrightness ? 0u : ~(0xffu << shift);
+                for (int x = 0; x < width; ++x) {
+                    const QRgb p = line[x];
+                    const QRgb mapped = channels == StretchBrightness
+                        ? (map[qRed(p)] << 16) | (map[qGreen(p)] << 8) | map[qBlue(p)]
+                        : (p & keep) | (map[(p >> shift) & 255] << shift);
+                    out[x] = visibleWord(p, mapped);
+                }
+            } else if (channels == StretchBrightness) {
                 for (int x = 0; x < width; ++x) {
                     const QRgb p = line[x];
                     out[x] = 0xff000000u | (map[qRed(p)] << 16) | (map[qGreen(p)] << 8) | map[qBlue(p)];
@@ -143,21 +177,23 @@ void stretchInto(const PixelRows &in, QImage &target, int channels)
 
 QImage stretch(const QImage &source, StretchChannel channel)
 {
-    const PixelRows in(source);
-    QImage target = newRgb32(in.width(), in.height());
+    const bool translucent = isTranslucent(source);
+    const PixelRows in(translucent ? straightArgb(source) : source);
+    QImage target = newImage32(in.width(), in.height(), resultFormat(translucent));
     if (!target.isNull())
-        stretchInto(in, target, channel);
+        stretchInto(in, target, channel, translucent);
     return target;
 }
 
 void extension(const QImage &source, QImage &target, int channels)
 {
     // Everything below reads `in` only: target may be the source image itself.
-    const PixelRows in(source);
+    const bool translucent = isTranslucent(source);
+    const PixelRows in(translucent ? straightArgb(source) : source);
     // Every pixel is written: a target sharing its pixels (with the source, as the
     // editor's second and third calls have it) gets new ones rather than a copy.
-    if (fitTarget(target, in.width(), in.height()) && ownTarget(target, true))
-        stretchInto(in, target, channels);
+    if (fitTarget(target, in.width(), in.height(), resultFormat(translucent)) && ownTarget(target, true))
+        stretchInto(in, target, channels, translucent);
 }
 
 QImage linearStretch(const QImage &source)

@@ -17,7 +17,8 @@ enum StretchChannel {
 // min and max of the measured quantity map onto 0..255 through
 // (value - min) * (255.0 / (max - min)), limited to 0..255 and truncated; channels
 // not selected keep their values. Reads the source as pixel() does. Result: RGB32
-// (alpha 255); a null image for an empty source. Both passes run in parallel (the
+// (alpha 255); a picture with transparency takes the alpha form (alpha.h) and gives
+// ARGB32; a null image for an empty source. Both passes run in parallel (the
 // histogram's counts are integers, added up band by band).
 QImage stretch(const QImage &source, StretchChannel channel);
 
@@ -30,7 +31,7 @@ QImage channelStretch(const QImage &source);
 constexpr int channelStretchPasses = 3;
 
 // The editor's extension slot, as an adapter over stretch(): writes every pixel
-// of target, an RGB32 image of the source's size (a target of another size or
+// of target, an RGB32 image (ARGB32 for a source with transparency) of the source's size (a target of another size or
 // format, or one that shares its pixels, is replaced by a new one; target may be
 // the source itself). An empty source writes nothing. A channels value outside
 // 0..3 copies the source's colours unchanged (alpha 255).

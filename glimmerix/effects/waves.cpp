@@ -8,6 +8,7 @@
 
 #include "waves.h"
 
+#include "alpha.h"
 #include "fourneighbour.h"
 #include "fourneighbourrows.h"
 #include "parallel.h"
@@ -33,10 +34,11 @@ double displaced(int v, double waveLength, double amplitude)
 
 QImage waves(const QImage &source, double waveLength, double amplitude)
 {
-    const PixelRows rows(source);
+    const bool translucent = isTranslucent(source);
+    const PixelRows rows(translucent ? straightArgb(source) : source);
     const int width = rows.width();
     const int height = rows.height();
-    QImage result = newRgb32(width, height);
+    QImage result = newImage32(width, height, resultFormat(translucent));
     if (result.isNull())
         return result;
 
@@ -49,6 +51,16 @@ QImage waves(const QImage &source, double waveLength, double amplitude)
     uchar *bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
     // The sample's tests and neighbours, once per column and once per row.
+    if (translucent) {
+        // The alpha form: the same positions, the uncovered canvas transparent.
+        const std::vector<AxisNeighbours> columns = axisNeighbours(xtemp, width);
+        parallelFor(height, 16, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+                blendAlphaRow(rows, columns, axisNeighbours(displaced(y, waveLength, amplitude), height),
+                              reinterpret_cast<QRgb *>(bits + y * stride));
+        });
+        return result;
+    }
     const SeparableColumns columns(axisNeighbours(xtemp, width));
     parallelFor(height, 16, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {

@@ -9,6 +9,7 @@
 
 #include "zoom.h"
 
+#include "alpha.h"
 #include "fourneighbour.h"
 #include "fourneighbourrows.h"
 #include "parallel.h"
@@ -44,10 +45,11 @@ double roundedToSingle(double value)
 
 QImage zoomAboutCentre(const QImage &source, double requestedPercent, double appliedPercent)
 {
-    const PixelRows rows(source);
+    const bool translucent = isTranslucent(source);
+    const PixelRows rows(translucent ? straightArgb(source) : source);
     const int width = rows.width();
     const int height = rows.height();
-    QImage result = newRgb32(width, height);
+    QImage result = newImage32(width, height, resultFormat(translucent));
     if (result.isNull())
         return result;
 
@@ -68,6 +70,17 @@ QImage zoomAboutCentre(const QImage &source, double requestedPercent, double app
     uchar *bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
     // The sample's tests and neighbours, once per column and once per row.
+    if (translucent) {
+        // The alpha form: the same positions, the uncovered canvas transparent.
+        const std::vector<AxisNeighbours> columns = axisNeighbours(xtemp, width);
+        parallelFor(height, 16, [&](int begin, int end) {
+            for (int j = begin; j < end; ++j)
+                blendAlphaRow(rows, columns, axisNeighbours(ytemp[size_t(j)], height),
+                              reinterpret_cast<QRgb *>(bits + j * stride));
+        });
+        writableRow(result, croty)[crotx] = visibleOrZero(rows.at(crotx, croty));
+        return result;
+    }
     const SeparableColumns columns(axisNeighbours(xtemp, width));
     parallelFor(height, 16, [&](int begin, int end) {
         for (int j = begin; j < end; ++j) {

@@ -16,6 +16,7 @@ constexpr Parameter<double> zoomPercent{1.0, 10000.0, 0.01, 100.0};
 // applied; the factor is double(float(requestedPercent)) / appliedPercent. The
 // centre pixel is copied; every other destination pixel (i, j) is the
 // four-neighbour sample at (cx + (i-cx)/k, cy - (cy-j)/k). Result: RGB32.
+// A picture with transparency takes the alpha form (alpha.h) and gives ARGB32.
 QImage zoomAboutCentre(const QImage &source, double requestedPercent, double appliedPercent);
 
 } // namespace effects

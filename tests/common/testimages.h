@@ -126,6 +126,53 @@ inline bool storedOpaqueRgb32(const QImage &image)
 {
     return image.format() == QImage::Format_RGB32 && opaqueWords(image);
 }
+// Whether a picture has transparency as the effects decide it: a format with alpha
+// and a pixel whose alpha, read in straight ARGB32, is below 255.
+inline bool hasTransparency(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage straight = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < straight.height(); ++y)
+        for (int x = 0; x < straight.width(); ++x)
+            if (qAlpha(straight.pixel(x, y)) < 255)
+                return true;
+    return false;
+}
+
+// The format of an effect's result for this source: ARGB32 for a picture with
+// transparency, RGB32 otherwise.
+inline QImage::Format resultFormatFor(const QImage &source)
+{
+    return hasTransparency(source) ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+// The source's words as an effect that copies them holds them: opaqueCopy() of an
+// opaque picture, the straight ARGB32 words of one with transparency.
+inline QImage copiedWords(const QImage &source)
+{
+    return hasTransparency(source) ? source.convertToFormat(QImage::Format_ARGB32) : opaqueCopy(source);
+}
+
+// What an effect that mixes pixels gives where it leaves them as they are: as
+// copiedWords(), with every fully transparent pixel the word 0.
+inline QImage unchangedResult(const QImage &source)
+{
+    QImage result = copiedWords(source);
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x)
+            if (qAlpha(result.pixel(x, y)) == 0)
+                result.setPixel(x, y, 0);
+    return result;
+}
+
+// Stored as an effect stores its result for source: RGB32 with alpha 255 in every
+// stored word for an opaque source, ARGB32 for one with transparency.
+inline bool storedAsResultFor(const QImage &result, const QImage &source)
+{
+    return hasTransparency(source) ? result.format() == QImage::Format_ARGB32 : storedOpaqueRgb32(result);
+}
+
 // A random image (random alpha) whose channels stay within low..high.
 inline QImage rangedImage(int width, int height, int low, int high, quint32 seed)
 {

@@ -85,10 +85,14 @@ private:
             triggerMenu(menuEntries[command]);
     }
 
+    // Compared in the format the display holds: a pixmap keeps a picture with
+    // transparency premultiplied.
     void checkDisplayShowsWorkingImage()
     {
-        COMPARE_IMAGES(probe->image()->toImage(), working());
-        COMPARE_IMAGES(probe->labelIm()->pixmap().toImage(), working());
+        const QImage shown = probe->image()->toImage();
+        COMPARE_IMAGES(shown, working().convertToFormat(shown.format()));
+        const QImage label = probe->labelIm()->pixmap().toImage();
+        COMPARE_IMAGES(label, working().convertToFormat(label.format()));
     }
 
 private slots:
@@ -175,7 +179,10 @@ private slots:
         const QImage result = expected(opened);
         QVERIFY(!result.isNull());
         COMPARE_IMAGES(working(), result);
-        QCOMPARE(working().format(), command == "harshnes" ? opened.format() : QImage::Format_RGB32);
+        // A picture with transparency keeps it, in ARGB32; an opaque one comes out as
+        // it always did (RGB32; the sharpening keeps the original's format).
+        QCOMPARE(working().format(), file == "translucent" ? QImage::Format_ARGB32
+                                     : command == "harshnes" ? opened.format() : QImage::Format_RGB32);
         checkDisplayShowsWorkingImage();
         QVERIFY(probe->isModified());
         QCOMPARE(probe->status(), status);

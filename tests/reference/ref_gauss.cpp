@@ -3,6 +3,7 @@
 
 #include "reference.h"
 
+#include "alpha.h"
 #include "channel.h"
 
 #include <cmath>
@@ -33,7 +34,7 @@ int truncated(double value)
 
 // koef1 lines of length koef2; a: the lines are rows.
 void wash(const QImage &curImage, QImage &temp, int koef1, int koef2, int N,
-          const double *wind, bool a)
+          const double *wind, bool a, bool alpha)
 {
     for (int i = 0; i < koef1; ++i) {
         for (int j = 0; j < koef2; ++j) {
@@ -49,6 +50,19 @@ void wash(const QImage &curImage, QImage &temp, int koef1, int koef2, int N,
             for (int k = -N; k <= N; ++k)
                 if (0 <= j + k && j + k < koef2)
                     sum += wind[k + N];
+            if (alpha) {
+                // Colours weighted by alpha: the same taps, the same sum of weights.
+                effects::AlphaSums sums;
+                for (int k = -N; k <= N; ++k) {
+                    if (0 <= j + k && j + k < koef2)
+                        sums.add(a ? curImage.pixel(j + k, i) : curImage.pixel(i, j + k), wind[k + N]);
+                }
+                if (a)
+                    temp.setPixel(j, i, effects::alphaWord(sums, sum));
+                else
+                    temp.setPixel(i, j, effects::alphaWord(sums, sum));
+                continue;
+            }
             const QRgb out = qRgb(truncated(red / sum), truncated(green / sum), truncated(blue / sum));
             if (a)
                 temp.setPixel(j, i, out);
@@ -78,12 +92,19 @@ QImage gaussBlur(const QImage &source, double sigma)
         }
     }
 
+    // Each pass decides on its own input whether it takes the alpha form.
     QImage curImage = source;
-    QImage temp(source.width(), source.height(), QImage::Format_RGB32);
-    wash(curImage, temp, curImage.height(), curImage.width(), N, wind.data(), true);
-    curImage = temp;
-    wash(curImage, temp, curImage.width(), curImage.height(), N, wind.data(), false);
-    curImage = temp;
+    for (const bool a : {true, false}) {
+        const bool alpha = hasTransparency(curImage);
+        if (alpha)
+            curImage = straight(curImage);
+        QImage temp(source.width(), source.height(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (a)
+            wash(curImage, temp, curImage.height(), curImage.width(), N, wind.data(), true, alpha);
+        else
+            wash(curImage, temp, curImage.width(), curImage.height(), N, wind.data(), false, alpha);
+        curImage = temp;
+    }
     return curImage;
 }
 

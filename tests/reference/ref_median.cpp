@@ -2,21 +2,26 @@
 
 #include "reference.h"
 
+#include "alpha.h"
 #include "brightness.h"
 
 #include <vector>
 
 namespace reference {
 
-QImage median(const QImage &source, int size)
+// On a picture with transparency the keys are the brightness of the premultiplied
+// colours (alpha.h) and whole words, alpha included, are copied.
+QImage median(const QImage &original, int size)
 {
+    const bool alpha = hasTransparency(original);
+    const QImage source = alpha ? straight(original) : original;
     if (size % 2 == 0)
         size -= 1; // an even window is lowered to the odd one below it
     const int width = source.width();
     const int height = source.height();
 
     // The strip that receives no output keeps the unfiltered pixels.
-    QImage temp(width, height, QImage::Format_RGB32);
+    QImage temp(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             temp.setPixel(x, y, source.pixel(x, y));
@@ -32,7 +37,8 @@ QImage median(const QImage &source, int size)
             for (int k = -ost; k <= ost; ++k) {
                 for (int l = -ost; l <= ost; ++l) {
                     const int place = (ost + k) * size + (ost + l);
-                    filtr[place] = effects::brightness(source.pixel(i + k, j + l));
+                    filtr[place] = alpha ? effects::premultipliedBrightness(source.pixel(i + k, j + l))
+                                         : effects::brightness(source.pixel(i + k, j + l));
                     filtri[place] = i + k;
                     filtrj[place] = j + l;
                 }

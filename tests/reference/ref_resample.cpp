@@ -1,5 +1,6 @@
 #include "reference.h"
 
+#include "alpha.h"
 #include "fourneighbour.h"
 
 #include <cmath>
@@ -33,8 +34,10 @@ void neighbours(int d, int oldSize, int newSize, int &lower, int &upper, double 
 
 } // namespace
 
-QImage resample(const QImage &source, int percent)
+QImage resample(const QImage &original, int percent)
 {
+    const bool alpha = hasTransparency(original);
+    const QImage source = alpha ? straight(original) : original;
     const int koef = percent;
     const int width = source.width();
     const int height = source.height();
@@ -43,7 +46,7 @@ QImage resample(const QImage &source, int percent)
     const qint64 limit = qint64(1) << 28;
     if (nw <= 0 || nh <= 0 || nw > limit || nh > limit || nw * nh > limit)
         return QImage();
-    QImage temp(int(nw), int(nh), QImage::Format_RGB32);
+    QImage temp(int(nw), int(nh), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (temp.isNull())
         return QImage();
 
@@ -53,6 +56,12 @@ QImage resample(const QImage &source, int percent)
             double hdr, wdr;
             neighbours(i, height, int(nh), hd, hd1, hdr);
             neighbours(j, width, int(nw), wd, wd1, wdr);
+            if (alpha) {
+                temp.setPixel(j, i, effects::fourNeighbourAlphaWord(source.pixel(wd, hd), source.pixel(wd, hd1),
+                                                                    source.pixel(wd1, hd1), source.pixel(wd1, hd),
+                                                                    wdr, hdr));
+                continue;
+            }
             temp.setPixel(j, i, effects::fourNeighbourWord<effects::WeightOrder::Resample>(
                                     source.pixel(wd, hd), source.pixel(wd, hd1), source.pixel(wd1, hd1),
                                     source.pixel(wd1, hd), wdr, hdr));

@@ -48,10 +48,39 @@ int limited(double v)
     return effects::truncLimited(v);
 }
 
+// On an original with transparency: its alpha is kept, a fully transparent pixel
+// becomes 0, and a blurred pixel that is transparent or missing is taken as the
+// original one; colours straight, the formula as above.
+QImage sharpenTranslucent(const QImage &original, const QImage &blurred, double koef)
+{
+    const QImage o = straight(original);
+    const QImage b = straight(blurred);
+    QImage temp(o.width(), o.height(), QImage::Format_ARGB32);
+    for (int i = 0; i < o.width(); ++i) {
+        for (int j = 0; j < o.height(); ++j) {
+            const QRgb op = o.pixel(i, j);
+            if (qAlpha(op) == 0) {
+                temp.setPixel(i, j, 0);
+                continue;
+            }
+            QRgb bp = op;
+            if (i < b.width() && j < b.height() && qAlpha(b.pixel(i, j)) != 0)
+                bp = b.pixel(i, j);
+            const int red = limited(std::round(qRed(op) + (qRed(op) - qRed(bp)) * koef));
+            const int green = limited(std::round(qGreen(op) + (qGreen(op) - qGreen(bp)) * koef));
+            const int blue = limited(std::round(qBlue(op) + (qBlue(op) - qBlue(bp)) * koef));
+            temp.setPixel(i, j, qRgba(red, green, blue, qAlpha(op)));
+        }
+    }
+    return temp;
+}
+
 } // namespace
 
 QImage sharpen(const QImage &original, const QImage &blurred, double strength)
 {
+    if (hasTransparency(original))
+        return sharpenTranslucent(original, blurred, strength);
     const double koef = strength;
     QImage temp = keepsFormat(original.format())
         ? original.copy()

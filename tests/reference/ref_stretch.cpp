@@ -16,15 +16,21 @@ int limitedTrunc(double v)
 
 } // namespace
 
-QImage extension(const QImage &source, int channels)
+// On a picture with transparency the histogram counts the pixels that are not
+// fully transparent; those keep their alpha, and a fully transparent pixel becomes 0.
+QImage extension(const QImage &original, int channels)
 {
-    QImage temp(source.width(), source.height(), QImage::Format_RGB32);
+    const bool alpha = hasTransparency(original);
+    const QImage source = alpha ? straight(original) : original;
+    QImage temp(source.width(), source.height(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     int hist[256];
     for (int k = 0; k < 256; ++k)
         hist[k] = 0;
     for (int i = 0; i < source.height(); ++i) {
         for (int j = 0; j < source.width(); ++j) {
             const QRgb p = source.pixel(j, i);
+            if (alpha && qAlpha(p) == 0)
+                continue;
             if (channels == 0) {
                 hist[effects::brightness(p)]++;
             } else if (channels == 1) {
@@ -61,6 +67,8 @@ QImage extension(const QImage &source, int channels)
             case 3: out = qRgb(limitedTrunc(tmp3), green, blue); break;
             default: out = qRgb(red, green, blue); break;
             }
+            if (alpha)
+                out = qAlpha(p) == 0 ? 0 : qRgba(qRed(out), qGreen(out), qBlue(out), qAlpha(p));
             temp.setPixel(j, i, out);
         }
     }

@@ -9,6 +9,15 @@
 
 namespace reference {
 
+// The alpha rule: a picture with transparency, a format with an alpha channel and
+// a pixel whose alpha is below 255 when read in straight ARGB32, is read in straight
+// ARGB32 and goes through each effect's alpha form, which writes ARGB32 (the
+// formulas of the alpha form in alpha.h). Every other picture takes the opaque form.
+QImage straight(const QImage &source);
+bool hasTransparency(const QImage &source);
+
+QRgb fourNeighbourAlphaSample(const QImage &source, double xtemp, double ytemp);
+
 QRgb fourNeighbourSample(const QImage &source, double xtemp, double ytemp);
 QImage zoomAboutCentre(const QImage &source, double requestedPercent, double appliedPercent);
 QImage rotateAboutCentre(const QImage &source, double requestedDegrees, double appliedDegrees);

@@ -94,6 +94,8 @@ private:
     qsizetype idleBytes = 0;
 };
 
+} // namespace
+
 // A new 32-bit image of the given size and format on a recycled buffer; null when
 // it cannot be allocated or the size is empty.
 QImage newImage32(int width, int height, QImage::Format format)
@@ -113,6 +115,8 @@ QImage newImage32(int width, int height, QImage::Format format)
         BufferPool::give(data);
     return image;
 }
+
+namespace {
 
 // Fills one row of ARGB32 words with what pixel() returns for the source row.
 void convertRow(const QImage &source, int y, QRgb *out)
@@ -194,17 +198,17 @@ QImage newRgb32(int width, int height)
     return newImage32(width, height, QImage::Format_RGB32);
 }
 
-bool fitTarget(QImage &target, int width, int height)
+bool fitTarget(QImage &target, int width, int height, QImage::Format format)
 {
-    if (target.format() != QImage::Format_RGB32 || target.size() != QSize(width, height))
-        target = newRgb32(width, height);
+    if (target.format() != format || target.size() != QSize(width, height))
+        target = newImage32(width, height, format);
     return !target.isNull();
 }
 
 bool ownTarget(QImage &target, bool everyPixel)
 {
     if (everyPixel && !target.isDetached())
-        target = newRgb32(target.width(), target.height());
+        target = newImage32(target.width(), target.height(), target.format());
     return !target.isNull();
 }
 

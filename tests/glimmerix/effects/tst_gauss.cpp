@@ -153,8 +153,8 @@ void TestGauss::tinySigmaIsIdentity()
         QCOMPARE(window[i], i == window.size() / 2 ? 1.0 : 0.0);
     const QImage source = testimages::randomAlphaImage(11, 7, 5).convertToFormat(format);
     const QImage result = effects::gaussBlur(source, sigma);
-    QCOMPARE(result.format(), QImage::Format_RGB32);
-    COMPARE_IMAGES(result, testimages::opaqueCopy(source));
+    QCOMPARE(result.format(), testimages::resultFormatFor(source));
+    COMPARE_IMAGES(result, testimages::unchangedResult(source));
 }
 
 void TestGauss::dotInInterior()
@@ -348,8 +348,9 @@ void TestGauss::matchesReference()
     QFETCH(QImage, source);
     QFETCH(double, sigma);
     const QImage result = effects::gaussBlur(source, sigma);
-    QCOMPARE(result.format(), QImage::Format_RGB32);
-    COMPARE_IMAGES(result, reference::gaussBlur(source, sigma));
+    const QImage expected = reference::gaussBlur(source, sigma);
+    QCOMPARE(result.format(), expected.format());
+    COMPARE_IMAGES(result, expected);
 }
 
 void TestGauss::sameUnderEveryThreadCount_data()

@@ -70,9 +70,15 @@ void TestGrayWorld::balance_data()
     // A channel far weaker than the others is lifted to the limit.
     QTest::newRow("weak blue") << fromRows({{qRgb(200, 200, 0), qRgb(200, 200, 1)}})
                                << fromRows({{qRgb(133, 133, 0), qRgb(133, 133, 255)}});
+    // A fully transparent pixel takes no part in the means, whatever colour it hides;
+    // alpha is kept and that pixel becomes 0.
     QImage alpha = fromRows({{c, c}, {c, c}}).convertToFormat(QImage::Format_ARGB32);
-    alpha.setPixel(1, 1, qRgba(120, 100, 80, 0));
-    QTest::newRow("alpha dropped") << alpha << fromRows({{gray(100), gray(100)}, {gray(100), gray(100)}});
+    alpha.setPixel(1, 0, qRgba(120, 100, 80, 77));
+    alpha.setPixel(1, 1, qRgba(0, 255, 0, 0));
+    QImage kept = fromRows({{gray(100), gray(100)}, {gray(100), gray(100)}}).convertToFormat(QImage::Format_ARGB32);
+    kept.setPixel(1, 0, qRgba(100, 100, 100, 77));
+    kept.setPixel(1, 1, 0);
+    QTest::newRow("alpha kept, transparent left out") << alpha << kept;
 }
 
 void TestGrayWorld::balance()
@@ -80,7 +86,7 @@ void TestGrayWorld::balance()
     QFETCH(QImage, source);
     QFETCH(QImage, expected);
     const QImage result = effects::grayWorld(source);
-    QCOMPARE(result.format(), QImage::Format_RGB32);
+    QCOMPARE(result.format(), expected.format());
     COMPARE_IMAGES(result, expected);
     COMPARE_IMAGES(reference::grayWorld(source), expected);
 }

@@ -226,12 +226,13 @@ void TestMedian::borderStripKeepsUnfilteredWords()
     QFETCH(int, size);
     const int ost = (size - 1) / 2;
     const QImage result = effects::median(source, size);
-    QCOMPARE(result.format(), QImage::Format_RGB32);
+    QCOMPARE(result.format(), testimages::resultFormatFor(source));
+    const QImage copied = testimages::copiedWords(source);
     for (int y = 0; y < source.height(); ++y) {
         for (int x = 0; x < source.width(); ++x) {
             if (x >= ost && x < source.width() - ost && y >= ost && y < source.height() - ost)
                 continue;
-            QCOMPARE(result.pixel(x, y), source.pixel(x, y) | 0xff000000u);
+            QCOMPARE(result.pixel(x, y), copied.pixel(x, y));
         }
     }
 }
@@ -253,7 +254,7 @@ void TestMedian::imageSmallerThanWindowIsUnchanged()
     QFETCH(QSize, imageSize);
     QFETCH(int, size);
     const QImage image = testimages::randomAlphaImage(imageSize.width(), imageSize.height(), 9);
-    COMPARE_IMAGES(effects::median(image, size), testimages::opaqueCopy(image));
+    COMPARE_IMAGES(effects::median(image, size), testimages::copiedWords(image));
 }
 
 void TestMedian::evenSizesAreLowered_data()

@@ -13,7 +13,7 @@
 
 namespace {
 
-using testimages::opaqueCopy;
+using testimages::storedAsResultFor;
 using testimages::storedOpaqueRgb32;
 
 constexpr int intMax = std::numeric_limits<int>::max();
@@ -63,8 +63,8 @@ void TestResample::fullSizeIsIdentity()
     // Last column and row included: their lower neighbour is W-2 with fraction 1.
     QFETCH(QImage, source);
     const QImage result = effects::resample(source, 100);
-    QVERIFY(storedOpaqueRgb32(result));
-    COMPARE_IMAGES(result, opaqueCopy(source));
+    QVERIFY(storedAsResultFor(result, source));
+    COMPARE_IMAGES(result, testimages::unchangedResult(source));
 }
 
 void TestResample::newSize_data()
@@ -253,7 +253,7 @@ void TestResample::matchesReference()
     const QImage expected = reference::resample(source, percent);
     QCOMPARE(result.isNull(), expected.isNull());
     if (!result.isNull())
-        QVERIFY(storedOpaqueRgb32(result));
+        QVERIFY(storedAsResultFor(result, source));
     COMPARE_IMAGES(result, expected);
 }
 

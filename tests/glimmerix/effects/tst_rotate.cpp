@@ -15,7 +15,7 @@
 
 namespace {
 
-using testimages::opaqueCopy;
+using testimages::storedAsResultFor;
 using testimages::storedOpaqueRgb32;
 using testimages::equalOrOneLower;
 
@@ -64,8 +64,8 @@ void TestRotate::noTurnIsIdentity()
     QFETCH(QImage, source);
     QFETCH(double, angle);
     const QImage result = effects::rotateAboutCentre(source, angle, angle);
-    QVERIFY(storedOpaqueRgb32(result));
-    COMPARE_IMAGES(result, opaqueCopy(source));
+    QVERIFY(storedAsResultFor(result, source));
+    COMPARE_IMAGES(result, testimages::unchangedResult(source));
 }
 
 void TestRotate::centreKept_data()
@@ -90,7 +90,7 @@ void TestRotate::centreKept()
     QCOMPARE(result.size(), source.size());
     const int cx = (source.width() - 1) / 2;
     const int cy = (source.height() - 1) / 2;
-    QCOMPARE(result.pixel(cx, cy), source.pixel(cx, cy) | 0xff000000u);
+    QCOMPARE(result.pixel(cx, cy), testimages::unchangedResult(source).pixel(cx, cy));
 }
 
 void TestRotate::quarterTurnPixels_data()
@@ -242,7 +242,7 @@ void TestRotate::matchesReference()
     QFETCH(double, requested);
     QFETCH(double, applied);
     const QImage result = effects::rotateAboutCentre(source, requested, applied);
-    QVERIFY(storedOpaqueRgb32(result));
+    QVERIFY(storedAsResultFor(result, source));
     COMPARE_IMAGES(result, reference::rotateAboutCentre(source, requested, applied));
 }
 

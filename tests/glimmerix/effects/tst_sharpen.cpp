@@ -33,7 +33,7 @@ private slots:
     void channelValue();
     void resultFormat_data();
     void resultFormat();
-    void premultipliedOriginalIsReadAsItsWords();
+    void premultipliedOriginalIsReadInStraightColours();
     void missingBlurredPixelsLeaveTheOriginal();
     void matchesReference_data();
     void matchesReference();
@@ -59,7 +59,7 @@ void TestSharpen::strengthZeroIsIdentity()
     QFETCH(QImage::Format, format);
     const QImage original = testimages::randomAlphaImage(9, 7, 3).convertToFormat(format);
     const QImage result = effects::sharpen(original, effects::gaussBlur(original, 0.7), 0.0);
-    COMPARE_IMAGES(result, testimages::opaqueCopy(original));
+    COMPARE_IMAGES(result, testimages::unchangedResult(original));
 }
 
 void TestSharpen::blackAndWhiteIsUnchanged_data()
@@ -163,22 +163,25 @@ void TestSharpen::resultFormat()
     COMPARE_IMAGES(result, reference::sharpen(original, blurred, 1.7));
 }
 
-void TestSharpen::premultipliedOriginalIsReadAsItsWords()
+void TestSharpen::premultipliedOriginalIsReadInStraightColours()
 {
     QImage original(2, 1, QImage::Format_ARGB32);
     original.setPixel(0, 0, qRgba(200, 100, 50, 128));
     original.setPixel(1, 0, qRgba(255, 255, 255, 0));
     original.convertTo(QImage::Format_ARGB32_Premultiplied);
-    const QRgb word = original.pixel(0, 0);
-    QVERIFY(qRed(word) < 200); // pixel() gives the premultiplied word
+    QVERIFY(qRed(original.pixel(0, 0)) < 200); // pixel() gives the premultiplied word
+    const QRgb word = original.convertToFormat(QImage::Format_ARGB32).pixel(0, 0);
+    QVERIFY(qRed(word) >= 199);
     QImage blurred(2, 1, QImage::Format_RGB32);
     blurred.fill(qRgb(90, 60, 30));
     const QImage result = effects::sharpen(original, blurred, 0.5);
-    QCOMPARE(result.format(), QImage::Format_ARGB32_Premultiplied);
+    // A picture with transparency: straight colours, alpha kept, ARGB32.
+    QCOMPARE(result.format(), QImage::Format_ARGB32);
     const auto channel = [](int o, int b) { return qBound(0, int(std::round(o + (o - b) * 0.5)), 255); };
-    QCOMPARE(result.pixel(0, 0), qRgb(channel(qRed(word), 90), channel(qGreen(word), 60),
-                                      channel(qBlue(word), 30)));
-    QCOMPARE(result.pixel(1, 0), qRgb(0, 0, 0)); // transparent white reads as 0: 0 - 45 < 0
+    QCOMPARE(result.pixel(0, 0), qRgba(channel(qRed(word), 90), channel(qGreen(word), 60),
+                                       channel(qBlue(word), 30), 128));
+    QCOMPARE(result.pixel(1, 0), 0u); // fully transparent: the word 0
+    COMPARE_IMAGES(result, reference::sharpen(original, blurred, 0.5));
 }
 
 void TestSharpen::missingBlurredPixelsLeaveTheOriginal()

@@ -249,7 +249,8 @@ void TestStretch::unknownChannelsCopies()
     const QImage source = testimages::randomAlphaImage(5, 6, 3);
     QImage target(source.size(), QImage::Format_RGB32);
     effects::extension(source, target, channels);
-    COMPARE_IMAGES(target, testimages::opaqueCopy(source));
+    QCOMPARE(target.format(), QImage::Format_ARGB32);
+    COMPARE_IMAGES(target, testimages::unchangedResult(source));
 }
 
 void TestStretch::targetMayBeTheSource()

@@ -11,7 +11,7 @@
 
 namespace {
 
-using testimages::opaqueCopy;
+using testimages::storedAsResultFor;
 using testimages::storedOpaqueRgb32;
 using testimages::equalOrOneLower;
 
@@ -89,8 +89,8 @@ void TestWaves::zeroAmplitudeIsIdentity()
     QFETCH(QImage, source);
     QFETCH(double, waveLength);
     const QImage result = effects::waves(source, waveLength, 0);
-    QVERIFY(storedOpaqueRgb32(result));
-    COMPARE_IMAGES(result, opaqueCopy(source));
+    QVERIFY(storedAsResultFor(result, source));
+    COMPARE_IMAGES(result, testimages::unchangedResult(source));
 }
 
 void TestWaves::zeroWaveLengthIsBlack_data()
@@ -142,7 +142,7 @@ void TestWaves::matchesReference()
     QFETCH(double, waveLength);
     QFETCH(double, amplitude);
     const QImage result = effects::waves(source, waveLength, amplitude);
-    QVERIFY(storedOpaqueRgb32(result));
+    QVERIFY(storedAsResultFor(result, source));
     COMPARE_IMAGES(result, reference::waves(source, waveLength, amplitude));
 }
 

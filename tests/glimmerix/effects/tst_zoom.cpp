@@ -14,7 +14,7 @@
 
 namespace {
 
-using testimages::opaqueCopy;
+using testimages::storedAsResultFor;
 using testimages::storedOpaqueRgb32;
 using testimages::equalOrOneLower;
 
@@ -66,8 +66,8 @@ void TestZoom::sameFactorIsIdentity()
     QFETCH(QImage, source);
     QFETCH(double, percent);
     const QImage result = effects::zoomAboutCentre(source, percent, percent);
-    QVERIFY(storedOpaqueRgb32(result));
-    COMPARE_IMAGES(result, opaqueCopy(source));
+    QVERIFY(storedAsResultFor(result, source));
+    COMPARE_IMAGES(result, testimages::unchangedResult(source));
 }
 
 void TestZoom::centreKept_data()
@@ -95,7 +95,7 @@ void TestZoom::centreKept()
     QCOMPARE(result.size(), source.size());
     const int cx = (source.width() - 1) / 2;
     const int cy = (source.height() - 1) / 2;
-    QCOMPARE(result.pixel(cx, cy), source.pixel(cx, cy) | 0xff000000u);
+    QCOMPARE(result.pixel(cx, cy), testimages::unchangedResult(source).pixel(cx, cy));
 }
 
 void TestZoom::magnifyTwice()
@@ -267,7 +267,7 @@ void TestZoom::matchesReference()
     QFETCH(double, requested);
     QFETCH(double, applied);
     const QImage result = effects::zoomAboutCentre(source, requested, applied);
-    QVERIFY(storedOpaqueRgb32(result));
+    QVERIFY(storedAsResultFor(result, source));
     COMPARE_IMAGES(result, reference::zoomAboutCentre(source, requested, applied));
 }
 
