@@ -8,6 +8,7 @@
 #include "testcopy.h"
 #include "testimages.h"
 
+#include "gauss.h"
 #include "resample.h"
 
 #include <QBuffer>
@@ -283,6 +284,29 @@ private slots:
     }
 
     // The reader accepts images of up to 1 GiB decoded; a 48-megapixel photo opens.
+    // A picture with transparency keeps it through an effect and Save As PNG:
+    // the file holds the effect's result on the picture as opened, alpha and all.
+    void translucentPictureKeepsItsAlpha()
+    {
+        QImage icon(40, 30, QImage::Format_ARGB32);
+        icon.fill(qRgba(200, 40, 30, 102)); // 40 % opaque
+        for (int y = 10; y < 20; ++y)
+            for (int x = 12; x < 28; ++x)
+                icon.setPixel(x, y, qRgba(20, 90, 220, 255));
+        const QString file = writeImage("icon.png", icon);
+        openDiscarding(file);
+        probe->run("gauss");
+        const QImage expected = effects::gaussBlur(loadedAsTheEditorDoes(file), probe->gau());
+        QCOMPARE(expected.format(), QImage::Format_ARGB32);
+        const QString saved = dir.filePath("icon-saved.png");
+        driver->chooseFile(saved);
+        probe->run("saveImAs");
+        QCOMPARE(probe->status(), QString("Image was Saved Ass"));
+        const QImage written = QImage(saved).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(qAlpha(written.pixel(0, 0)), 102);
+        COMPARE_IMAGES(written, expected);
+    }
+
     void bigPhotoOpens()
     {
         QCOMPARE(QImageReader::allocationLimit(), 1024);
