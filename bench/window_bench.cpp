@@ -10,7 +10,8 @@
 // Between two runs of an effect Undo brings the picture back (untimed). Last, a
 // 24-megapixel photo opened at full size, fitted to the window as Open shows it:
 // each effect is timed until its scaled display is painted, and the scaling of
-// the display alone is timed at a few zooms.
+// the display alone is timed at a few zooms. At editing size and on that photo,
+// the live preview is timed from a changed value to the painted preview.
 //
 // The first run of each effect is told apart from the later ones: it is the one a
 // user waits for, and the one that meets fresh memory.
@@ -41,6 +42,7 @@
 #include <QFile>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QUndoStack>
@@ -206,6 +208,50 @@ public:
         }
         if (size.fullSize)
             timeDisplay(probe, size);
+        if (size.percent == 100)
+            timePreviews(probe, size);
+    }
+
+    // The live preview: from a changed value on a tab to the preview painted.
+    // Each change alternates between two values, so that every one is new.
+    void timePreviews(MainWindowProbe &probe, const Size &size)
+    {
+        struct Previewed
+        {
+            const char *name;
+            int tab;
+            const char *box;
+            double values[2];
+        };
+        const Previewed previewed[] = {
+            {"preview sharpen", 0, "spinBoxH", {1.0, 1.5}},
+            {"preview median 9", 1, "spinBoxM", {9, 7}},
+            {"preview gauss", 2, "spinBoxF1", {1.0, 1.5}},
+            {"preview rotate", 3, "spinBoxG1", {30, 20}},
+            {"preview waves", 5, "spinBoxW1", {10, 12}},
+        };
+        QTabWidget *tabs = probe.tabWidget();
+        for (const Previewed &effect : previewed) {
+            if (!filter.isEmpty() && !QString(effect.name).contains(filter))
+                continue;
+            tabs->setCurrentIndex(effect.tab);
+            std::vector<double> times;
+            for (int i = 0; i < std::max(runs, size.leastRuns); ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                setBox(probe, effect.box, effect.values[i % 2]);
+                while (!probe.view()->showsPreview() || !probe.view()->displayIsComplete())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                probe.view()->repaint();
+                times.push_back(elapsedMs(timer));
+                tabs->setCurrentIndex(effect.tab == 0 ? 1 : 0); // ends the preview
+                tabs->setCurrentIndex(effect.tab);
+                QCoreApplication::processEvents();
+            }
+            const double laterMs = laterMedian(times);
+            rows.push_back({effect.name, size.name, times.front(), laterMs, -1, 0});
+            std::fprintf(stderr, "  %-16s first %9.1f ms, later %9.1f ms\n", effect.name, times.front(), laterMs);
+        }
     }
 
     // The display alone: the picture scaled to a zoom and painted, from the zoom's

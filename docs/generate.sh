@@ -186,6 +186,18 @@ sleep 0.3
 xdotool key ctrl+z # back to the photo as opened: Exit asks nothing
 sleep 0.3
 
+# The live preview: a strength typed into the Harshness tab's box (clicked, near the
+# window's bottom) shows its sharpening; Escape ends it.
+xdotool windowfocus --sync "$main"
+height=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+xdotool mousemove --window "$main" 40 $((height - 84)) click 1
+xdotool key ctrl+a
+xdotool type --delay 15 "2.5"
+sleep 1.5
+grab "$main" "$screenshots/glimmerix-preview.png"
+xdotool key Escape
+sleep 0.3
+
 # Exit through the menu command: it says goodbye in a box, then the editor ends.
 xdotool windowfocus --sync "$main"
 xdotool key ctrl+q
