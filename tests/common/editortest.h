@@ -9,7 +9,10 @@
 #include "mainwindowprobe.h"
 #include "modaldriver.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QObject>
 #include <QStandardPaths>
 #include <QTest>
@@ -47,6 +50,18 @@ protected:
         probe->run("openIm");
         QCOMPARE(probe->curFile(), file);
     }
+
+    // An entry of a menu of the window's menu bar, by the titles as they read.
+    QAction *menuEntry(const QString &menuTitle, const QString &text) const
+    {
+        for (QAction *menu : window->menuBar()->actions())
+            if (menu->text() == menuTitle && menu->menu())
+                for (QAction *entry : menu->menu()->actions())
+                    if (entry->text() == text)
+                        return entry;
+        qFatal("no entry %s in the menu %s", qPrintable(text), qPrintable(menuTitle));
+    }
+    QAction *viewEntry(const QString &text) const { return menuEntry("&View", text); }
 
     // For cleanup().
     void finishEditor()

@@ -56,15 +56,6 @@ class TestPreview : public EditorTest
         return file;
     }
 
-    QAction *viewEntry(const QString &text) const
-    {
-        for (QAction *menu : window->menuBar()->actions())
-            if (menu->text() == "&View")
-                for (QAction *entry : menu->menu()->actions())
-                    if (entry->text() == text)
-                        return entry;
-        qFatal("no View entry %s", qPrintable(text));
-    }
 
     void showTab(const QString &title)
     {

@@ -32,15 +32,6 @@ class TestView : public EditorTest
         return file;
     }
 
-    QAction *viewEntry(const QString &text) const
-    {
-        for (QAction *menu : window->menuBar()->actions())
-            if (menu->text() == "&View")
-                for (QAction *entry : menu->menu()->actions())
-                    if (entry->text() == text)
-                        return entry;
-        qFatal("no View entry %s", qPrintable(text));
-    }
 
     // The zoom as the status bar shows it.
     QString zoomShown() const
