@@ -319,10 +319,12 @@ bool readFile(const QString &fileName, Content &content, QString *why)
 
 QString folder()
 {
-    // Qt 6.4 has no location for an application's state: its data folder
-    // ($XDG_DATA_HOME/glimmerix) is where it lives, and it is kept across
-    // restarts and logins, unlike the cache or the runtime folder.
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/journal";
+    // Qt 6.4 has no location for an application's state: the program's data
+    // folder ($XDG_DATA_HOME/glimmerix) is where it lives, and it is kept across
+    // restarts and logins, unlike the cache or the runtime folder. Named here,
+    // not by the application's and organisation's names, so that it stays where
+    // it is whoever reads it.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/glimmerix/journal";
 }
 
 namespace {

@@ -443,7 +443,7 @@ private slots:
     void folderIsTheDataFolder()
     {
         QCOMPARE(editjournal::folder(),
-                 QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/journal");
+                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/glimmerix/journal");
     }
 };
 
