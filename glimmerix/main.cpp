@@ -61,7 +61,6 @@ int main(int argc, char *argv[])
     // go to ~/.config/glimmerix/glimmerix.conf.
     QApplication::setOrganizationName("glimmerix");
     QApplication::setApplicationName("glimmerix");
-    QApplication::setApplicationDisplayName("Glimmerix");
     QApplication::setApplicationVersion(GLIMMERIX_VERSION);
     // The same icon and name as the installed desktop entry, so that the desktop shell
     // shows the window under the entry's icon.
