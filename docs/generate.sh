@@ -114,6 +114,21 @@ window_of() { # window_of PID TITLE
     return 1
 }
 
+# The height of window WINDOW.
+height_of() { # height_of WINDOW
+    xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p'
+}
+
+# Waits up to 10 s for window WINDOW to be taller than HEIGHT pixels.
+wait_taller() { # wait_taller WINDOW HEIGHT
+    local _ height
+    for _ in $(seq 100); do
+        height=$(height_of "$1")
+        [ "${height:-0}" -gt "$2" ] && return 0
+        sleep 0.1
+    done
+}
+
 # Saves the window's pixels once two grabs a moment apart agree (it has finished painting).
 grab() { # grab WINDOW FILE
     local try
@@ -160,11 +175,7 @@ dialog=$(window_of "$editor" Open)
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 15 "$root/$gallery/sample.png"
 xdotool key Return
-for _ in $(seq 100); do # the window grows to hold the picture
-    height=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
-    [ "${height:-0}" -gt 300 ] && break
-    sleep 0.1
-done
+wait_taller "$main" 300 # the window grows to hold the picture
 sleep 2.5 # until the status message "Image was Opened" has gone
 grab "$main" "$screenshots/glimmerix-photo.png"
 
@@ -189,10 +200,10 @@ sleep 0.3
 # The live preview: a strength typed into the Harshness tab's box (clicked, near the
 # window's bottom) shows its sharpening; Escape ends it.
 xdotool windowfocus --sync "$main"
-height=$(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
-xdotool mousemove --window "$main" 40 $((height - 84)) click 1
+xdotool mousemove --window "$main" 40 $(($(height_of "$main") - 84)) click 1
 xdotool key ctrl+a
 xdotool type --delay 15 "2.5"
+xdotool key Tab # on to the Apply button: no blinking text cursor in the picture
 sleep 1.5
 grab "$main" "$screenshots/glimmerix-preview.png"
 xdotool key Escape
@@ -216,11 +227,7 @@ shoot_photo() { # shoot_photo FILE TITLE [OPTION]
     pids+=("$pid")
     local win
     win=$(window_of "$pid" "$title")
-    for _ in $(seq 100); do # the window grows to hold the picture
-        height=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
-        [ "${height:-0}" -gt 400 ] && break
-        sleep 0.1
-    done
+    wait_taller "$win" 400 # the window grows to hold the picture
     sleep 2.5 # until the status message "Image was Opened" has gone
     grab "$win" "$screenshots/$file"
     kill "$pid" 2>/dev/null || true
