@@ -213,7 +213,8 @@ public:
     }
 
     // The live preview: from a changed value on a tab to the preview painted.
-    // Each change alternates between two values, so that every one is new.
+    // Each change alternates between two values that no command above used, so
+    // that every one is a change.
     void timePreviews(MainWindowProbe &probe, const Size &size)
     {
         struct Previewed
@@ -224,11 +225,11 @@ public:
             double values[2];
         };
         const Previewed previewed[] = {
-            {"preview sharpen", 0, "spinBoxH", {1.0, 1.5}},
-            {"preview median 9", 1, "spinBoxM", {9, 7}},
-            {"preview gauss", 2, "spinBoxF1", {1.0, 1.5}},
-            {"preview rotate", 3, "spinBoxG1", {30, 20}},
-            {"preview waves", 5, "spinBoxW1", {10, 12}},
+            {"preview sharpen", 0, "spinBoxH", {1.25, 1.5}},
+            {"preview median 7/9", 1, "spinBoxM", {7, 9}},
+            {"preview gauss", 2, "spinBoxF1", {1.5, 2.0}},
+            {"preview rotate", 3, "spinBoxG1", {25, 20}},
+            {"preview waves", 5, "spinBoxW1", {11, 12}},
         };
         QTabWidget *tabs = probe.tabWidget();
         for (const Previewed &effect : previewed) {
@@ -241,7 +242,7 @@ public:
                 timer.start();
                 setBox(probe, effect.box, effect.values[i % 2]);
                 while (!probe.view()->showsPreview() || !probe.view()->displayIsComplete())
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
                 probe.view()->repaint();
                 times.push_back(elapsedMs(timer));
                 tabs->setCurrentIndex(effect.tab == 0 ? 1 : 0); // ends the preview
@@ -285,7 +286,7 @@ public:
     static void waitForDisplay(MainWindowProbe &probe)
     {
         while (!probe.view()->displayIsComplete())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); // sleeps until an event comes
         probe.view()->repaint();
     }
 
