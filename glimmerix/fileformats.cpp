@@ -164,20 +164,6 @@ int writtenQuality(const QByteArray &format, int known)
     return known >= 1 && known <= 100 ? known : defaultQuality;
 }
 
-bool isTranslucent(const QImage &picture)
-{
-    if (picture.isNull() || !picture.hasAlphaChannel())
-        return false;
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            if (qAlpha(line[x]) != 255)
-                return true;
-    }
-    return false;
-}
-
 QImage flattenedOntoWhite(const QImage &picture)
 {
     const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);

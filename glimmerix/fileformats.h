@@ -48,9 +48,6 @@ constexpr int defaultQuality = 90;
 // (1 to 100), else defaultQuality; -1 (none) for the other formats.
 int writtenQuality(const QByteArray &format, int known);
 
-// Whether a picture has a pixel that is not fully opaque.
-bool isTranslucent(const QImage &picture);
-
 // The picture composited onto white, opaque (QImage::Format_RGB32): each channel
 // c of alpha a becomes (c * a + 255 * (255 - a) + 127) / 255 in integers, so an
 // opaque pixel keeps its colour exactly. The colour space and resolution are kept.

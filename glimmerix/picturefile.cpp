@@ -1,5 +1,6 @@
 #include "picturefile.h"
 
+#include "alpha.h"
 #include "fileformats.h"
 #include "jpegquality.h"
 #include "progress.h"
@@ -48,7 +49,7 @@ Outcome writePictureFile(const QString &fileName, const QImage &picture,
     *saveNotes = SaveNotes();
     // Left to the writer, a format without transparency would drop the alpha
     // and show what the transparent pixels hide (mostly black).
-    const bool flatten = !fileformats::keepsTransparency(format) && fileformats::isTranslucent(picture);
+    const bool flatten = !fileformats::keepsTransparency(format) && effects::isTranslucent(picture);
     const QImage written = flatten ? fileformats::flattenedOntoWhite(picture) : picture;
     if (flatten && written.isNull()) {
         *error = "There is not enough memory to save the picture.";

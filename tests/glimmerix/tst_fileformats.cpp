@@ -2,6 +2,7 @@
 // transparency (checked against what each writer really keeps), the flattening
 // onto white, and a translucent picture saved as a JPEG or BMP file.
 
+#include "alpha.h"
 #include "fileformats.h"
 #include "jpegquality.h"
 #include "picturefile.h"
@@ -168,7 +169,7 @@ private slots:
     {
         QFETCH(QImage, picture);
         QFETCH(bool, translucent);
-        QCOMPARE(fileformats::isTranslucent(picture), translucent);
+        QCOMPARE(effects::isTranslucent(picture), translucent);
     }
 
     // A translucent picture saved in a format without transparency is flattened
@@ -224,7 +225,7 @@ private slots:
         QVERIFY(writer.write(expected));
         QCOMPARE(bytes, direct);
         if (!flattened.isEmpty()) {
-            QVERIFY(!fileformats::isTranslucent(back));
+            QVERIFY(!effects::isTranslucent(back));
         } else if (translucent) {
             QCOMPARE(back, picture);
         }
