@@ -105,7 +105,8 @@ void PictureView::setLargestPictureScaledAtOnce(qint64 pixels)
 void PictureView::setScrollArea(QScrollArea *scrollArea)
 {
     area = scrollArea;
-    area->viewport()->installEventFilter(this);
+    viewport = area->viewport();
+    viewport->installEventFilter(this);
 }
 
 void PictureView::showPicture(const QPixmap &picture, Zoom zoom)
@@ -410,10 +411,12 @@ void PictureView::wheelEvent(QWheelEvent *event)
 }
 
 // While fitting, the zoom follows the scroll area's room; the fitting is done once
-// the resizing has settled, not inside it.
+// the resizing has settled, not inside it. The viewport is told apart by the
+// pointer kept: it gets events while the scroll area is being destroyed, when
+// the area can no longer be asked for it.
 bool PictureView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (area && watched == area->viewport() && event->type() == QEvent::Resize && fitting && !refitQueued) {
+    if (watched == viewport && event->type() == QEvent::Resize && fitting && !refitQueued) {
         refitQueued = true;
         QMetaObject::invokeMethod(this, [this] {
             if (fitting)

@@ -115,6 +115,7 @@ private:
     const QPixmap &shown() const { return preview.isNull() ? document : preview; }
 
     QScrollArea *area = nullptr;
+    QObject *viewport = nullptr;
     QPixmap document;
     QPixmap preview;
     double currentZoom = 1.0;
