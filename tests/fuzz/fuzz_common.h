@@ -7,6 +7,7 @@
 // (size, format, the pixels of the plain reference forms); a broken promise
 // aborts, so that libFuzzer records the input like a crash.
 
+#include "alpha.h"
 #include "fourneighbour.h"
 #include "gauss.h"
 #include "grayworld.h"
@@ -157,10 +158,18 @@ struct Parameters
     }
 };
 
-inline void sameSizeRgb32(const QImage &result, const QImage &source)
+// The format a result is promised in: RGB32, or (straight) ARGB32 where the
+// source has transparency, which the effects keep.
+inline bool promisedFormat(const QImage &result, const QImage &source)
+{
+    return result.format() == QImage::Format_RGB32
+           || (result.format() == QImage::Format_ARGB32 && effects::isTranslucent(source));
+}
+
+inline void sameSizeAsPromised(const QImage &result, const QImage &source)
 {
     FUZZ_CHECK(result.size() == source.size(), source);
-    FUZZ_CHECK(source.isNull() || result.format() == QImage::Format_RGB32, source);
+    FUZZ_CHECK(source.isNull() || promisedFormat(result, source), source);
 }
 
 // Bit-for-bit equality as pixel() reads both images.
@@ -200,7 +209,7 @@ inline void runEveryEffect(const QImage &image, const Parameters &p)
     // Zoom about the centre (the "Correct" row).
     {
         const QImage result = effects::zoomAboutCentre(image, p.zoo, p.koefp);
-        sameSizeRgb32(result, image);
+        sameSizeAsPromised(result, image);
         if (compare && inEditorRange(p.zoo, effects::zoomPercent) && inEditorRange(p.koefp, effects::zoomPercent))
             samePixels(result, reference::zoomAboutCentre(image, p.zoo, p.koefp), "zoom");
     }
@@ -218,7 +227,7 @@ inline void runEveryEffect(const QImage &image, const Parameters &p)
         if (allowed && qint64(size.width()) * size.height() <= 160 * 160) {
             const QImage result = effects::resample(image, percent);
             FUZZ_CHECK(result.size() == size, image);
-            FUZZ_CHECK(result.format() == QImage::Format_RGB32, image);
+            FUZZ_CHECK(promisedFormat(result, image), image);
             if (compare)
                 samePixels(result, reference::resample(image, percent), "resample");
         }
@@ -227,7 +236,7 @@ inline void runEveryEffect(const QImage &image, const Parameters &p)
     // Rotation.
     {
         const QImage result = effects::rotateAboutCentre(image, p.rot, p.koefg);
-        sameSizeRgb32(result, image);
+        sameSizeAsPromised(result, image);
         if (compare && inEditorRange(p.rot, effects::rotationDegrees)
             && inEditorRange(p.koefg, effects::rotationDegrees))
             samePixels(result, reference::rotateAboutCentre(image, p.rot, p.koefg), "rotate");
@@ -243,10 +252,10 @@ inline void runEveryEffect(const QImage &image, const Parameters &p)
         for (double weight : window)
             FUZZ_CHECK(!(weight < 0) && !(weight > 1), image);
         blurred = effects::gaussBlur(image, p.gau);
-        sameSizeRgb32(blurred, image);
+        sameSizeAsPromised(blurred, image);
         if (compare && inEditorRange(p.gau, effects::gaussSigma))
             samePixels(blurred, reference::gaussBlur(image, p.gau), "gauss");
-        sameSizeRgb32(effects::gaussPass(image, window, p.lines % 2 == 0 ? effects::BlurAxis::Rows
+        sameSizeAsPromised(effects::gaussPass(image, window, p.lines % 2 == 0 ? effects::BlurAxis::Rows
                                                                          : effects::BlurAxis::Columns),
                       image);
     }
@@ -258,15 +267,15 @@ inline void runEveryEffect(const QImage &image, const Parameters &p)
         QVector<double> window(2 * std::max(halfWidth, 0) + 1, 0.5);
         QImage temp;
         effects::wash(image, temp, p.lines, p.length, halfWidth, window.data(), p.lines % 2 == 0);
-        sameSizeRgb32(temp, image);
+        sameSizeAsPromised(temp, image);
         effects::wash(image, temp, p.length, p.lines, halfWidth, nullptr, p.length % 2 == 0);
-        sameSizeRgb32(temp, image);
+        sameSizeAsPromised(temp, image);
     }
 
     // Median.
     {
         const QImage result = effects::median(image, p.med);
-        sameSizeRgb32(result, image);
+        sameSizeAsPromised(result, image);
         if (compare && p.med >= effects::medianSize.minimum && p.med <= effects::medianSize.maximum)
             samePixels(result, reference::median(image, p.med), "median");
     }
@@ -288,7 +297,7 @@ inline void runEveryEffect(const QImage &image, const Parameters &p)
     // Gray world.
     {
         const QImage result = effects::grayWorld(image);
-        sameSizeRgb32(result, image);
+        sameSizeAsPromised(result, image);
         if (compare)
             samePixels(result, reference::grayWorld(image), "grayworld");
     }
@@ -296,7 +305,7 @@ inline void runEveryEffect(const QImage &image, const Parameters &p)
     // Waves (the editor refuses a wave length of 0; the library must not care).
     {
         const QImage result = effects::waves(image, p.wadl, p.waam);
-        sameSizeRgb32(result, image);
+        sameSizeAsPromised(result, image);
         if (compare && inEditorRange(p.wadl, 0.01, effects::waveLength.maximum)
             && inEditorRange(p.waam, effects::waveAmplitude))
             samePixels(result, reference::waves(image, p.wadl, p.waam), "waves");
@@ -308,7 +317,7 @@ inline void runEveryEffect(const QImage &image, const Parameters &p)
     {
         for (int channel = effects::StretchBrightness; channel <= effects::StretchRed; ++channel) {
             const QImage result = effects::stretch(image, effects::StretchChannel(channel));
-            sameSizeRgb32(result, image);
+            sameSizeAsPromised(result, image);
             if (compare)
                 samePixels(result, reference::extension(image, channel), "stretch");
         }
@@ -317,7 +326,7 @@ inline void runEveryEffect(const QImage &image, const Parameters &p)
 
         QImage odd;
         effects::extension(image, odd, p.channels);
-        sameSizeRgb32(odd, image);
+        sameSizeAsPromised(odd, image);
         if (compare && p.channels >= 0 && p.channels <= 3)
             samePixels(odd, reference::extension(image, p.channels), "extension");
         QImage inPlace = image.convertToFormat(QImage::Format_RGB32);
