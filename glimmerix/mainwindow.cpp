@@ -438,7 +438,8 @@ void MainWindow::showZoom()
 {
     const double zoom = labelIm->zoom();
     zoomLabel->setText(isOpened ? zoomladder::text(zoom) : QString());
-    zoomInAct->setEnabled(isOpened && zoomladder::stepIn(zoom) > zoom);
+    const double next = zoomladder::stepIn(zoom);
+    zoomInAct->setEnabled(isOpened && next > zoom && next <= labelIm->largestZoom());
     zoomOutAct->setEnabled(isOpened && zoomladder::stepOut(zoom) < zoom);
     actualSizeAct->setEnabled(isOpened);
     fitToWindowAct->setEnabled(isOpened);

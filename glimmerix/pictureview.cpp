@@ -185,9 +185,19 @@ double PictureView::zoomFitting(QSize picture) const
     return std::max(zoom, 1.0 / std::max(picture.width(), picture.height()));
 }
 
+double PictureView::largestZoom() const
+{
+    if (document.isNull())
+        return zoomladder::largest;
+    const int side = std::max(document.width(), document.height());
+    return std::max(1.0, std::min(zoomladder::largest, double(largestLabelSide) / side));
+}
+
 void PictureView::zoomIn()
 {
-    setZoom(zoomladder::stepIn(currentZoom));
+    const double next = zoomladder::stepIn(currentZoom);
+    if (next <= largestZoom())
+        setZoom(next);
 }
 
 void PictureView::zoomOut()
@@ -206,7 +216,7 @@ void PictureView::setZoom(double zoom)
 void PictureView::setZoomAbout(double zoom, QPoint anchor)
 {
     setFitting(false);
-    applyZoom(std::clamp(zoom, zoomladder::smallest, zoomladder::largest), anchor, true);
+    applyZoom(std::clamp(zoom, zoomladder::smallest, largestZoom()), anchor, true);
 }
 
 void PictureView::setFitting(bool fit)
@@ -404,8 +414,12 @@ void PictureView::wheelEvent(QWheelEvent *event)
         return;
     }
     double zoom = currentZoom;
-    for (int i = 0; i < std::abs(steps); ++i)
-        zoom = steps > 0 ? zoomladder::stepIn(zoom) : zoomladder::stepOut(zoom);
+    for (int i = 0; i < std::abs(steps); ++i) {
+        const double next = steps > 0 ? zoomladder::stepIn(zoom) : zoomladder::stepOut(zoom);
+        if (next > largestZoom())
+            break;
+        zoom = next;
+    }
     setZoomAbout(zoom, event->position().toPoint());
     event->accept();
 }

@@ -62,6 +62,9 @@ public:
     bool showsPreview() const { return !preview.isNull(); }
 
     double zoom() const { return currentZoom; }
+    // The most the picture may be zoomed: up to the ladder's end, as long as the
+    // label (at most 16384 pixels a side) holds the whole picture; never below 100 %.
+    double largestZoom() const;
     bool fits() const { return fitting; }
     // The size the picture takes at the zoom in use.
     QSize displayedSize() const;

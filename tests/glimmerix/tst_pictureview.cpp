@@ -235,6 +235,20 @@ private slots:
         QCOMPARE(view->zoom(), 0.6667);
     }
 
+    // Zooming in stops at the last step at which the label, 16384 pixels a side at
+    // the most, holds the whole picture.
+    void zoomInStopsWhereTheLabelEnds()
+    {
+        view->showPicture(QPixmap::fromImage(numbered(2000, 1000)));
+        QCOMPARE(view->largestZoom(), 8.192);
+        for (int i = 0; i < 12; ++i)
+            view->zoomIn();
+        QCOMPARE(view->zoom(), 8.0);
+        QVERIFY(wheel(view->rect().center(), 120, Qt::ControlModifier));
+        QCOMPARE(view->zoom(), 8.0);
+        QCOMPARE(view->minimumSize(), QSize(16000, 8000));
+    }
+
     // A newer request wins over one the worker is still scaling.
     void latestZoomWins()
     {
