@@ -101,7 +101,6 @@ EffectPreview::~EffectPreview()
 void EffectPreview::start(Request request)
 {
     activeKey = request.key;
-    activeName = request.name;
     complete = false;
     finished = QImage();
     ++started;
@@ -125,7 +124,6 @@ void EffectPreview::end()
     if (!isActive())
         return;
     activeKey.clear();
-    activeName.clear();
     complete = false;
     finished = QImage();
     {

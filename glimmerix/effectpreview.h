@@ -37,7 +37,6 @@ public:
     void end();
 
     bool isActive() const { return !activeKey.isEmpty(); }
-    QString name() const { return activeName; }
     // Whether the preview is of `key`, complete or still computing.
     bool isOf(const QString &key) const { return isActive() && key == activeKey; }
     bool isComplete() const { return complete; }
@@ -65,7 +64,6 @@ private:
 
     std::shared_ptr<Worker> worker;
     QString activeKey;
-    QString activeName;
     QImage finished;
     bool complete = false;
     bool busy = false;

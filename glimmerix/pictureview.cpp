@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -276,10 +275,6 @@ void PictureView::updateDisplay()
     updateGeometry();
     requestScaledCopy();
     update();
-    if (displayed != lastDisplayed) {
-        lastDisplayed = displayed;
-        emit displayedSizeChanged(displayed);
-    }
 }
 
 QSize PictureView::sizeHint() const

@@ -96,8 +96,6 @@ signals:
     // The zoom in use has changed, or fitting has begun or ended.
     void zoomChanged(double zoom);
     void fittingChanged(bool fits);
-    // The size the picture takes on the screen has changed.
-    void displayedSizeChanged(QSize size);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -128,7 +126,6 @@ private:
     // The area-sampled copy painted below 100 %, and the size it was made for.
     QPixmap scaled;
     QSize scaledFor;
-    QSize lastDisplayed;
     std::unique_ptr<Scaling> scaling;
 };
 
